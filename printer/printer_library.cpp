@@ -1,0 +1,1 @@
+// Anchor of the printer library target; the commands live beside it.
