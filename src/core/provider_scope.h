@@ -1,0 +1,71 @@
+#pragma once
+// How screens reach the service container: the engine carries it, and a QML-side watcher holds one
+// entry for as long as the page that declares it lives (so popping a page releases what it watched).
+
+#include "core/provider_container.h"
+
+#include <QObject>
+#include <QQmlParserStatus>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+namespace zelbo {
+
+// Exposes the container to every QML object created by an engine.
+class ProviderScope {
+public:
+    static void attach(QQmlEngine& engine, ProviderContainer& container);
+    // The container of the engine that created `object`, or null outside such an engine.
+    static ProviderContainer* containerFor(const QObject* object);
+};
+
+// Base of the QML types that watch one entry. A subclass subscribes in subscribe() and refreshes
+// its own properties from the listener; the subscription ends with the object (its page).
+class EntryWatcher : public QObject, public QQmlParserStatus {
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    QML_ANONYMOUS
+
+public:
+    explicit EntryWatcher(QObject* parent = nullptr);
+    ~EntryWatcher() override;
+
+    bool loading() const { return _loading; }
+    bool hasError() const { return _hasError; }
+    QString errorText() const { return _errorText; }
+
+    void classBegin() override {}
+    void componentComplete() override;
+
+signals:
+    void stateChanged();
+
+protected:
+    // Listens to the watched entry; called once the QML object is complete and when resubscribe() asks.
+    virtual Subscription subscribe(ProviderContainer& container) = 0;
+    // Drops the current subscription and subscribes again (an argument of the watched family changed).
+    void resubscribe();
+    // Publishes the async phase of the watched entry.
+    template <typename T>
+    void publishPhase(const AsyncValue<T>& value)
+    {
+        setPhase(value.isLoading(), value.hasError(), QString::fromStdString(value.errorText()));
+    }
+    void setPhase(bool loading, bool hasError, const QString& errorText);
+    ProviderContainer* container() const { return _container; }
+
+private:
+    ProviderContainer* _container = nullptr;
+    Subscription _subscription;
+    bool _complete = false;
+    bool _loading = false;
+    bool _hasError = false;
+    QString _errorText;
+};
+
+}  // namespace zelbo
