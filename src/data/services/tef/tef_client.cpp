@@ -1,0 +1,197 @@
+#include "data/services/tef/tef_client.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace zelbo {
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+
+// What happened to one exchange while it ran; shared with the signal handlers of its reply.
+struct ExchangeProgress {
+    enum class Expired { none, connect, reply };
+    Expired expired = Expired::none;
+    bool requestSent = false;
+};
+
+QString formatLimit(std::chrono::milliseconds limit)
+{
+    if (limit.count() % 1000 == 0)
+        return QStringLiteral("%1 s").arg(limit.count() / 1000);
+    return QStringLiteral("%1 ms").arg(limit.count());
+}
+
+// Whether the content type names JSON (application/json or a +json subtype), parameters ignored.
+bool isJsonContentType(const QByteArray& header)
+{
+    const QByteArray mediaType = header.split(';').first().trimmed().toLower();
+    return mediaType == "application/json" || (mediaType.startsWith("application/") && mediaType.endsWith("+json"));
+}
+
+[[noreturn]] void throwTransportFailure(const QNetworkReply& reply, const ExchangeProgress& progress)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    if (error == QNetworkReply::OperationCanceledError)
+        throw TefHttpError(TefHttpErrorKind::cancelled, QStringLiteral("The TEF request was cancelled"));
+    // Network and proxy failures before the request went out mean the service was not reached.
+    if (!progress.requestSent && error < QNetworkReply::ContentAccessDenied)
+        throw TefHttpError(TefHttpErrorKind::connectionError, reply.errorString());
+    throw TefHttpError(TefHttpErrorKind::other, reply.errorString());
+}
+
+nlohmann::json readJsonObject(QNetworkReply& reply)
+{
+    const QByteArray contentType = reply.rawHeader("Content-Type");
+    if (!isJsonContentType(contentType)) {
+        throw TefFormatError("Invalid TEF reply: content type is not JSON ("
+            + (contentType.isEmpty() ? std::string("none") : contentType.toStdString()) + ")");
+    }
+    const QByteArray body = reply.readAll();
+    nlohmann::json document = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (document.is_discarded())
+        throw TefFormatError("Invalid TEF reply: body is not valid JSON");
+    if (!document.is_object())
+        throw TefFormatError("Invalid TEF reply: body is not a JSON object");
+    return document;
+}
+
+}  // namespace
+
+TefClient::TefClient(QUrl baseUrl, QString apiKey, std::chrono::milliseconds connectTimeout,
+    std::chrono::milliseconds replyTimeout)
+    : _baseUrl(std::move(baseUrl))
+    , _apiKey(apiKey.toUtf8())
+    , _connectTimeout(connectTimeout)
+    , _replyTimeout(replyTimeout)
+    , _manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+TefClient::~TefClient()
+{
+    // Replies are children of the manager: end them first, so that no awaiting call is left hanging.
+    const auto replies = _manager->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
+
+QCoro::Task<TefResponse> TefClient::init(TefInitRequest request)
+{
+    const nlohmann::json reply = co_await _exchange("POST", QStringLiteral("/init"),
+        QByteArray::fromStdString(request.toJson().dump()));
+    co_return TefResponse::fromJson(reply);
+}
+
+QCoro::Task<TefPagamentoResponse> TefClient::pagamento(TefPagamentoRequest request)
+{
+    const nlohmann::json reply = co_await _exchange("POST", QStringLiteral("/pagamento"),
+        QByteArray::fromStdString(request.toJson().dump()));
+    co_return TefPagamentoResponse::fromJson(reply);
+}
+
+QCoro::Task<TefStatusResponse> TefClient::status()
+{
+    const nlohmann::json reply = co_await _exchange("GET", QStringLiteral("/status"), {});
+    co_return TefStatusResponse::fromJson(reply);
+}
+
+QCoro::Task<TefHealthResponse> TefClient::health()
+{
+    const nlohmann::json reply = co_await _exchange("GET", QStringLiteral("/health"), {});
+    co_return TefHealthResponse::fromJson(reply);
+}
+
+QUrl TefClient::_urlFor(const QString& path) const
+{
+    QUrl url = _baseUrl;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
+    return url;
+}
+
+QCoro::Task<nlohmann::json> TefClient::_exchange(QByteArray verb, QString path, QByteArray body)
+{
+    QNetworkRequest request(_urlFor(path));
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("X-API-Key", _apiKey);
+    request.setRawHeader("Accept", "application/json");
+    // A redirect is a bad status here: the key must not travel to another address.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        verb == "GET" ? _manager->get(request) : _manager->post(request, body));
+    QNetworkReply* const rawReply = reply.get();
+    const auto connectLimit = _connectTimeout;
+    const auto replyLimit = _replyTimeout;
+
+    // Qt's transfer time-out cannot tell connecting from waiting: the connection limit runs until
+    // the request has been sent, the reply limit from then on.
+    auto progress = std::make_shared<ExchangeProgress>();
+    auto* connectTimer = new QTimer(rawReply);
+    auto* replyTimer = new QTimer(rawReply);
+    for (QTimer* timer : {connectTimer, replyTimer}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    connectTimer->setInterval(connectLimit);
+    replyTimer->setInterval(replyLimit);
+    QObject::connect(connectTimer, &QTimer::timeout, rawReply, [rawReply, progress] {
+        progress->expired = ExchangeProgress::Expired::connect;
+        rawReply->abort();
+    });
+    QObject::connect(replyTimer, &QTimer::timeout, rawReply, [rawReply, progress] {
+        progress->expired = ExchangeProgress::Expired::reply;
+        rawReply->abort();
+    });
+    QObject::connect(rawReply, &QNetworkReply::requestSent, rawReply, [progress, connectTimer, replyTimer] {
+        progress->requestSent = true;
+        // A request sent again on a fresh connection keeps the reply limit already running.
+        if (connectTimer->isActive()) {
+            connectTimer->stop();
+            replyTimer->start();
+        }
+    });
+    connectTimer->start();
+
+    co_await rawReply;
+    connectTimer->stop();
+    replyTimer->stop();
+
+    switch (progress->expired) {
+    case ExchangeProgress::Expired::connect:
+        throw TefHttpError(TefHttpErrorKind::connectionTimeout,
+            QStringLiteral("No connection to the TEF service within %1").arg(formatLimit(connectLimit)));
+    case ExchangeProgress::Expired::reply:
+        throw TefHttpError(TefHttpErrorKind::replyTimeout,
+            QStringLiteral("No reply from the TEF service within %1").arg(formatLimit(replyLimit)));
+    case ExchangeProgress::Expired::none:
+        break;
+    }
+
+    const QVariant statusAttribute = rawReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (statusAttribute.isValid()) {
+        const int statusCode = statusAttribute.toInt();
+        if (statusCode < 200 || statusCode > 299) {
+            const QString reason = rawReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+            throw TefHttpError(TefHttpErrorKind::badStatus,
+                QStringLiteral("HTTP %1 %2").arg(statusCode).arg(reason).trimmed(), statusCode);
+        }
+    }
+    if (rawReply->error() != QNetworkReply::NoError)
+        throwTransportFailure(*rawReply, *progress);
+    co_return readJsonObject(*rawReply);
+}
+
+}  // namespace zelbo
