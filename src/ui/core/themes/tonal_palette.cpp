@@ -118,9 +118,11 @@ CorePalette CorePalette::fromSeed(const QColor& seed, const QColor& error)
 {
     const TonalPalette source = TonalPalette::of(seed);
     const double hue = source.hue();
+    // Material's "tonal spot" chromas, a little lower for the secondary palette so that its light
+    // container still differs from the primary's one, where sRGB holds little chroma.
     return CorePalette{
         TonalPalette(hue, std::max(48.0, source.chroma())),
-        TonalPalette(hue, 16),
+        TonalPalette(hue, 12),
         TonalPalette(std::fmod(hue + 60, 360), 24),
         TonalPalette(hue, 4),
         TonalPalette(hue, 8),
