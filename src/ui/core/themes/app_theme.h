@@ -12,6 +12,9 @@ namespace zelbo {
 
 // The theme the screens bind to (one per QML engine). It starts as the light theme of the default
 // colours; applyBranding swaps in the branded theme, and every binding follows at once.
+// In QML: `color: AppTheme.colorScheme.primary`, `font: AppTheme.textTheme.bodyLarge.font`,
+// `radius: AppTheme.card.radius`. From C++: engine.singletonInstance<AppTheme*>(qmlTypeId("Zelbo", 1, 0,
+// "AppTheme")).
 class AppTheme : public QObject {
     Q_OBJECT
     QML_ELEMENT
