@@ -1,0 +1,221 @@
+#include "ui/core/themes/app_theme.h"
+
+#include "ui/core/themes/tonal_palette.h"
+
+namespace zelbo {
+namespace {
+
+const QColor errorRed(0xF4, 0x43, 0x36);
+const QColor textDark(0x21, 0x21, 0x21);
+const QColor textGrey(0x75, 0x75, 0x75);
+const QColor white(0xFF, 0xFF, 0xFF);
+
+// A radius larger than any control: Qt Quick clamps it to half the height, a fully rounded end.
+constexpr qreal fullyRounded = 1000;
+
+TextStyle style(qreal size, int weight, const QColor& color)
+{
+    TextStyle s;
+    s.size = size;
+    s.weight = weight;
+    s.color = color;
+    return s;
+}
+
+// Material 3 roles from the seed's palettes: light tones for a light scheme, dark tones for a dark one.
+ColorScheme schemeFromSeed(const QColor& seed, bool dark)
+{
+    const CorePalette p = CorePalette::fromSeed(seed, errorRed);
+    auto tone = [dark](const TonalPalette& palette, int lightTone, int darkTone) {
+        return palette.tone(dark ? darkTone : lightTone);
+    };
+    ColorScheme s;
+    s.dark = dark;
+    s.primary = tone(p.primary, 40, 80);
+    s.onPrimary = tone(p.primary, 100, 20);
+    s.primaryContainer = tone(p.primary, 90, 30);
+    s.onPrimaryContainer = tone(p.primary, 10, 90);
+    s.secondary = tone(p.secondary, 40, 80);
+    s.onSecondary = tone(p.secondary, 100, 20);
+    s.secondaryContainer = tone(p.secondary, 90, 30);
+    s.onSecondaryContainer = tone(p.secondary, 10, 90);
+    s.tertiary = tone(p.tertiary, 40, 80);
+    s.onTertiary = tone(p.tertiary, 100, 20);
+    s.tertiaryContainer = tone(p.tertiary, 90, 30);
+    s.onTertiaryContainer = tone(p.tertiary, 10, 90);
+    s.error = tone(p.error, 40, 80);
+    s.onError = tone(p.error, 100, 20);
+    s.errorContainer = tone(p.error, 90, 30);
+    s.onErrorContainer = tone(p.error, 10, 90);
+    s.background = tone(p.neutral, 99, 10);
+    s.onBackground = tone(p.neutral, 10, 90);
+    s.surface = tone(p.neutral, 99, 10);
+    s.onSurface = tone(p.neutral, 10, 90);
+    s.surfaceVariant = tone(p.neutralVariant, 90, 30);
+    s.onSurfaceVariant = tone(p.neutralVariant, 30, 80);
+    s.outline = tone(p.neutralVariant, 50, 60);
+    s.outlineVariant = tone(p.neutralVariant, 80, 30);
+    s.shadow = tone(p.neutral, 0, 0);
+    s.scrim = tone(p.neutral, 0, 0);
+    s.inverseSurface = tone(p.neutral, 20, 90);
+    s.onInverseSurface = tone(p.neutral, 95, 20);
+    s.inversePrimary = tone(p.primary, 80, 40);
+    s.surfaceTint = s.primary;
+    return s;
+}
+
+// The type scale of Material 3, in the scheme's text colour.
+TextTheme materialTextTheme(const QColor& color)
+{
+    TextTheme t;
+    t.displayLarge = style(57, 400, color);
+    t.displayMedium = style(45, 400, color);
+    t.displaySmall = style(36, 400, color);
+    t.headlineLarge = style(32, 400, color);
+    t.headlineMedium = style(28, 400, color);
+    t.headlineSmall = style(24, 400, color);
+    t.titleLarge = style(22, 400, color);
+    t.titleMedium = style(16, 500, color);
+    t.titleSmall = style(14, 500, color);
+    t.bodyLarge = style(16, 400, color);
+    t.bodyMedium = style(14, 400, color);
+    t.bodySmall = style(12, 400, color);
+    t.labelLarge = style(14, 500, color);
+    t.labelMedium = style(12, 500, color);
+    t.labelSmall = style(11, 500, color);
+    return t;
+}
+
+}  // namespace
+
+QFont TextStyle::font() const
+{
+    QFont f;
+    f.setPixelSize(qRound(size));
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+AppTheme::AppTheme(QObject* parent) : QObject(parent), _theme(lightTheme()) {}
+
+ThemeData AppTheme::fromBranding(const BrandingConfig& config)
+{
+    return _buildLightTheme(QColor::fromRgb(config.primaryColor()), QColor::fromRgb(config.secondaryColor()));
+}
+
+ThemeData AppTheme::lightTheme()
+{
+    return _buildLightTheme(QColor::fromRgb(BrandingConfig::defaultPrimaryColor),
+                            QColor::fromRgb(BrandingConfig::defaultSecondaryColor));
+}
+
+ThemeData AppTheme::darkTheme()
+{
+    const QColor primary = QColor::fromRgb(BrandingConfig::defaultPrimaryColor);
+    ThemeData t;
+    t.colorScheme = schemeFromSeed(primary, true);
+    t.colorScheme.primary = primary;
+    t.colorScheme.secondary = QColor::fromRgb(BrandingConfig::defaultSecondaryColor);
+    t.colorScheme.error = errorRed;
+    t.pageBackground = t.colorScheme.background;
+    t.textTheme = materialTextTheme(t.colorScheme.onSurface);
+    t.appBar.backgroundColor = t.colorScheme.surface;
+    t.appBar.foregroundColor = t.colorScheme.onSurface;
+    t.elevatedButton.radius = t.outlinedButton.radius = t.textButton.radius = fullyRounded;
+    t.textButton.horizontalPadding = 12;
+    t.input.fillColor = t.colorScheme.surfaceVariant;
+    t.input.borderColor = t.colorScheme.outline;
+    t.input.focusedBorderColor = t.colorScheme.primary;
+    t.input.errorBorderColor = t.colorScheme.error;
+    t.chip.backgroundColor = t.colorScheme.surface;
+    t.chip.selectedColor = t.colorScheme.secondaryContainer;
+    return t;
+}
+
+void AppTheme::setTheme(const ThemeData& theme)
+{
+    if (theme == _theme)
+        return;
+    _theme = theme;
+    emit themeChanged();
+}
+
+ThemeData AppTheme::_buildLightTheme(const QColor& primary, const QColor& secondary)
+{
+    ThemeData t;
+    t.colorScheme = schemeFromSeed(primary, false);
+    t.colorScheme.primary = primary;
+    t.colorScheme.secondary = secondary;
+    t.colorScheme.error = errorRed;
+    t.colorScheme.surface = white;
+    t.colorScheme.surfaceTint = primary;
+
+    t.pageBackground = QColor(0xF5, 0xF5, 0xF5);
+
+    t.textTheme.displayLarge = style(96, 300, textDark);
+    t.textTheme.displayMedium = style(60, 400, textDark);
+    t.textTheme.displaySmall = style(48, 400, textDark);
+    t.textTheme.headlineLarge = style(40, 600, textDark);
+    t.textTheme.headlineMedium = style(34, 600, textDark);
+    t.textTheme.headlineSmall = style(24, 600, textDark);
+    t.textTheme.titleLarge = style(20, 500, textDark);
+    t.textTheme.titleMedium = style(16, 500, textDark);
+    t.textTheme.titleSmall = style(14, 500, textDark);
+    t.textTheme.bodyLarge = style(16, 400, textDark);
+    t.textTheme.bodyMedium = style(14, 400, textDark);
+    t.textTheme.bodySmall = style(12, 400, textGrey);
+    t.textTheme.labelLarge = style(14, 500, textDark);
+    t.textTheme.labelMedium = style(12, 500, textDark);
+    t.textTheme.labelSmall = style(11, 500, textGrey);
+
+    t.appBar.backgroundColor = primary;
+    t.appBar.foregroundColor = white;
+    t.appBar.elevation = 0;
+    t.appBar.centerTitle = true;
+
+    t.card.elevation = 2;
+    t.card.radius = 12;
+
+    ButtonStyle filled;
+    filled.horizontalPadding = 32;
+    filled.verticalPadding = 16;
+    filled.radius = 8;
+    filled.labelSize = 18;
+    filled.labelWeight = 600;
+    t.elevatedButton = filled;
+    t.outlinedButton = filled;
+
+    t.textButton.horizontalPadding = 16;
+    t.textButton.verticalPadding = 12;
+    t.textButton.radius = fullyRounded;
+    t.textButton.labelSize = 16;
+    t.textButton.labelWeight = 500;
+
+    t.input.filled = true;
+    t.input.fillColor = white;
+    t.input.padding = 16;
+    t.input.radius = 8;
+    t.input.borderColor = QColor(0xE0, 0xE0, 0xE0);
+    t.input.borderWidth = 1;
+    t.input.focusedBorderColor = primary;
+    t.input.focusedBorderWidth = 2;
+    t.input.errorBorderColor = errorRed;
+    t.input.errorBorderWidth = 1;
+    t.input.labelFloatsOnFocusOrContent = true;
+    t.input.labelAlignedAtStart = true;
+    t.input.dense = false;
+
+    t.sheets.dialogRadius = 16;
+    t.sheets.bottomSheetTopRadius = 20;
+    t.sheets.bottomSheetBottomRadius = 0;
+
+    t.chip.backgroundColor = QColor(0xEE, 0xEE, 0xEE);
+    t.chip.selectedColor = primary;
+    t.chip.horizontalPadding = 12;
+    t.chip.verticalPadding = 8;
+    t.chip.radius = 8;
+    t.chip.labelSize = 14;
+    return t;
+}
+
+}  // namespace zelbo

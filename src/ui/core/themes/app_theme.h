@@ -1,0 +1,71 @@
+#pragma once
+// The application's visual theme, built from the shop's branding and readable by every screen.
+
+#include "domain/models/branding_config.h"
+#include "ui/core/themes/theme_data.h"
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace zelbo {
+
+// The theme the screens bind to (one per QML engine). It starts as the light theme of the default
+// colours; applyBranding swaps in the branded theme, and every binding follows at once.
+// In QML: `color: AppTheme.colorScheme.primary`, `font: AppTheme.textTheme.bodyLarge.font`,
+// `radius: AppTheme.card.radius`. From C++: engine.singletonInstance<AppTheme*>(qmlTypeId("Zelbo", 1, 0,
+// "AppTheme")).
+class AppTheme : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(zelbo::ColorScheme colorScheme READ colorScheme NOTIFY themeChanged)
+    Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::TextTheme textTheme READ textTheme NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::AppBarStyle appBar READ appBar NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::CardStyle card READ card NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::ButtonStyle elevatedButton READ elevatedButton NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::ButtonStyle outlinedButton READ outlinedButton NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::ButtonStyle textButton READ textButton NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::InputStyle input READ input NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::ChipStyle chip READ chip NOTIFY themeChanged)
+    Q_PROPERTY(zelbo::SheetStyle sheets READ sheets NOTIFY themeChanged)
+
+public:
+    explicit AppTheme(QObject* parent = nullptr);
+
+    // The light theme of the branding's two colours.
+    static ThemeData fromBranding(const BrandingConfig& config);
+    // The light theme of the default colours.
+    static ThemeData lightTheme();
+    // The dark theme: Material 3 defaults around the default colours; it ignores branding.
+    static ThemeData darkTheme();
+
+    const ThemeData& theme() const { return _theme; }
+    // Replaces the whole theme; emits themeChanged only when something differs.
+    void setTheme(const ThemeData& theme);
+    // Shows the branding's colours from now on.
+    void applyBranding(const BrandingConfig& config) { setTheme(fromBranding(config)); }
+
+    ColorScheme colorScheme() const { return _theme.colorScheme; }
+    QColor pageBackground() const { return _theme.pageBackground; }
+    TextTheme textTheme() const { return _theme.textTheme; }
+    AppBarStyle appBar() const { return _theme.appBar; }
+    CardStyle card() const { return _theme.card; }
+    ButtonStyle elevatedButton() const { return _theme.elevatedButton; }
+    ButtonStyle outlinedButton() const { return _theme.outlinedButton; }
+    ButtonStyle textButton() const { return _theme.textButton; }
+    InputStyle input() const { return _theme.input; }
+    ChipStyle chip() const { return _theme.chip; }
+    SheetStyle sheets() const { return _theme.sheets; }
+
+signals:
+    void themeChanged();
+
+private:
+    static ThemeData _buildLightTheme(const QColor& primary, const QColor& secondary);
+
+    ThemeData _theme;
+};
+
+}  // namespace zelbo

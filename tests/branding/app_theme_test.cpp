@@ -1,0 +1,153 @@
+// The theme built from the branding, and its live use from QML.
+#include "ui/core/themes/app_theme.h"
+#include "ui/core/themes/screen_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cmath>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(ZelboPlugin)
+
+namespace zelbo {
+namespace {
+
+const QColor red(0xD3, 0x2F, 0x2F);
+const QColor green(0x38, 0x8E, 0x3C);
+
+BrandingConfig brandingOf(const QColor& primary, const QColor& secondary)
+{
+    return BrandingConfig(primary.rgb(), secondary.rgb(), std::nullopt, std::nullopt);
+}
+
+// Hue distance in degrees, around the circle.
+int hueDistance(const QColor& a, const QColor& b)
+{
+    const int d = std::abs(a.hslHue() - b.hslHue()) % 360;
+    return std::min(d, 360 - d);
+}
+
+TEST(AppThemeTest, brandingColoursReachEveryPlaceThatShowsThem)
+{
+    const ThemeData theme = AppTheme::fromBranding(brandingOf(red, green));
+    EXPECT_EQ(theme.colorScheme.primary, red);
+    EXPECT_EQ(theme.colorScheme.secondary, green);
+    EXPECT_EQ(theme.colorScheme.error, QColor(0xF4, 0x43, 0x36));
+    EXPECT_EQ(theme.colorScheme.surface, QColor(Qt::white));
+    EXPECT_FALSE(theme.colorScheme.dark);
+    EXPECT_EQ(theme.appBar.backgroundColor, red);
+    EXPECT_EQ(theme.appBar.foregroundColor, QColor(Qt::white));
+    EXPECT_EQ(theme.input.focusedBorderColor, red);
+    EXPECT_EQ(theme.chip.selectedColor, red);
+    // Fixed colours stay fixed whatever the branding.
+    EXPECT_EQ(theme.pageBackground, QColor(0xF5, 0xF5, 0xF5));
+    EXPECT_EQ(theme.input.borderColor, QColor(0xE0, 0xE0, 0xE0));
+    EXPECT_EQ(theme.input.errorBorderColor, QColor(0xF4, 0x43, 0x36));
+    EXPECT_EQ(theme.textTheme.bodyLarge.color, QColor(0x21, 0x21, 0x21));
+    EXPECT_EQ(theme.textTheme.bodySmall.color, QColor(0x75, 0x75, 0x75));
+}
+
+TEST(AppThemeTest, defaultLightThemeIsTheThemeOfTheDefaultBranding)
+{
+    EXPECT_EQ(AppTheme::lightTheme(), AppTheme::fromBranding(BrandingConfig()));
+    EXPECT_EQ(AppTheme::lightTheme().colorScheme.primary, QColor(0x21, 0x96, 0xF3));
+    EXPECT_EQ(AppTheme::lightTheme().colorScheme.secondary, QColor(0xFF, 0x98, 0x00));
+    EXPECT_NE(AppTheme::lightTheme(), AppTheme::fromBranding(brandingOf(red, green)));
+}
+
+TEST(AppThemeTest, derivedColoursFollowTheSeedHue)
+{
+    for (const QColor& seed : {red, green, QColor(0x21, 0x96, 0xF3)}) {
+        SCOPED_TRACE(seed.name().toStdString());
+        const ColorScheme scheme = AppTheme::fromBranding(brandingOf(seed, green)).colorScheme;
+        EXPECT_LE(hueDistance(scheme.primaryContainer, seed), 15);
+        EXPECT_LE(hueDistance(scheme.onPrimaryContainer, seed), 15);
+        // Containers are light, the text on them dark: readable either way round.
+        EXPECT_GT(scheme.primaryContainer.lightnessF(), 0.75);
+        EXPECT_LT(scheme.onPrimaryContainer.lightnessF(), 0.25);
+        EXPECT_EQ(scheme.onPrimary, QColor(Qt::white));
+    }
+}
+
+TEST(AppThemeTest, darkThemeIgnoresBrandingAndIsDark)
+{
+    const ThemeData dark = AppTheme::darkTheme();
+    EXPECT_TRUE(dark.colorScheme.dark);
+    EXPECT_EQ(dark.colorScheme.primary, QColor(0x21, 0x96, 0xF3));
+    EXPECT_EQ(dark.colorScheme.secondary, QColor(0xFF, 0x98, 0x00));
+    EXPECT_EQ(dark.colorScheme.error, QColor(0xF4, 0x43, 0x36));
+    EXPECT_LT(dark.colorScheme.surface.lightnessF(), 0.2);
+    EXPECT_GT(dark.colorScheme.onSurface.lightnessF(), 0.8);
+    EXPECT_EQ(dark, AppTheme::darkTheme());
+}
+
+TEST(AppThemeTest, textStyleFontCarriesSizeAndWeight)
+{
+    const TextStyle headline = AppTheme::lightTheme().textTheme.headlineMedium;
+    EXPECT_EQ(headline.font().pixelSize(), 34);
+    EXPECT_EQ(headline.font().weight(), QFont::DemiBold);
+    EXPECT_EQ(AppTheme::lightTheme().textTheme.displayLarge.font().weight(), QFont::Light);
+}
+
+TEST(AppThemeTest, announcesOnlyRealChanges)
+{
+    AppTheme theme;
+    QSignalSpy changed(&theme, &AppTheme::themeChanged);
+    theme.applyBranding(BrandingConfig());
+    EXPECT_EQ(changed.count(), 0);
+    theme.applyBranding(brandingOf(red, green));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(theme.colorScheme().primary, red);
+    theme.applyBranding(brandingOf(red, green));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(AppThemeTest, qmlBindingsRecolourWhenTheBrandingChanges)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Zelbo
+        QtObject {
+            property color bar: AppTheme.appBar.backgroundColor
+            property color primary: AppTheme.colorScheme.primary
+            property real headline: AppTheme.textTheme.headlineSmall.size
+            property int headlineWeight: AppTheme.textTheme.headlineSmall.font.weight
+            property real cardRadius: AppTheme.card.radius
+            property real logoHeight: 120 * ScreenScale.h
+            property bool tablet: ScreenScale.widthClass === ScreenScale.Tablet
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+
+    EXPECT_EQ(root->property("bar").value<QColor>(), QColor(0x21, 0x96, 0xF3));
+    EXPECT_EQ(root->property("headline").toReal(), 24);
+    EXPECT_EQ(root->property("headlineWeight").toInt(), 600);
+    EXPECT_EQ(root->property("cardRadius").toReal(), 12);
+    EXPECT_EQ(root->property("logoHeight").toReal(), 120);
+    EXPECT_FALSE(root->property("tablet").toBool());
+
+    auto* theme = engine.singletonInstance<AppTheme*>(qmlTypeId("Zelbo", 1, 0, "AppTheme"));
+    ASSERT_NE(theme, nullptr);
+    theme->applyBranding(brandingOf(red, green));
+    EXPECT_EQ(root->property("bar").value<QColor>(), red);
+    EXPECT_EQ(root->property("primary").value<QColor>(), red);
+
+    auto* scale = engine.singletonInstance<ScreenScale*>(qmlTypeId("Zelbo", 1, 0, "ScreenScale"));
+    ASSERT_NE(scale, nullptr);
+    scale->setWindowWidth(540);
+    scale->setWindowHeight(960);
+    EXPECT_EQ(root->property("logoHeight").toReal(), 60);
+    EXPECT_TRUE(root->property("tablet").toBool());
+}
+
+}  // namespace
+}  // namespace zelbo
