@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-declarative-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-window qml6-module-qtquick-layouts qml6-module-qtqml
-  qml6-module-qtqml-workerscript qml6-module-qt5compat-graphicaleffects qml6-module-qttest
+  qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsqlitecpp-dev libnats-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nats-server xvfb xauth python3 sqlite3
