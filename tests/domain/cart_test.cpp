@@ -28,7 +28,7 @@ TEST(MoneyText, TwoDecimalsFullStopNoSeparators)
         {12.9 * 3, "R$ 38.70"},
         {0.1 + 0.2, "R$ 0.30"},
         {19.999, "R$ 20.00"},
-        // Exactly halfway between two cents: up, as a customer expects (the formatter alone gives even).
+        // Exactly halfway between two cents: away from zero, as a customer expects (printf would give even).
         {2.125, "R$ 2.13"},
         {0.125, "R$ 0.13"},
         {2.625, "R$ 2.63"},

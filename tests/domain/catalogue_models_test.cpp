@@ -1,4 +1,5 @@
 // Equality, hashing, text forms and JSON forms of the catalogue and payment-method values.
+#include "core/date_time_text.h"
 #include "domain/models/category.h"
 #include "domain/models/json_helpers.h"
 #include "domain/models/payment_method.h"
@@ -207,6 +208,28 @@ TEST(CatalogueJson, ExactTextsAndKeyOrder)
     };
     for (const auto& [json, text] : cases)
         EXPECT_EQ(json::dumpText(json), text);
+}
+
+TEST(DateTimeText, LocalWithoutOffsetUtcWithZ)
+{
+    struct Case {
+        QDateTime moment;
+        QString local;
+        QString utc;
+    };
+    const std::vector<Case> cases = {
+        {localMoment(), "2025-03-07T11:05:09.250", "2025-03-07T14:05:09.250Z"},
+        {QDateTime(QDate(2025, 12, 31), QTime(22, 0), Qt::LocalTime), "2025-12-31T22:00:00.000",
+         "2026-01-01T01:00:00.000Z"},
+        {QDateTime(QDate(999, 1, 2), QTime(3, 4, 5, 6), Qt::UTC), "0999-01-02T03:04:05.006Z",
+         "0999-01-02T03:04:05.006Z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isoDateTimeText(c.moment), c.local);
+        EXPECT_EQ(utcIsoDateTimeText(c.moment), c.utc);
+    }
+    EXPECT_TRUE(json::dateTime(QDateTime()).is_null());
+    EXPECT_TRUE(json::utcDateTime(QDateTime()).is_null());
 }
 
 TEST(CatalogueJson, PriceSurvivesTheTextExactly)

@@ -1,4 +1,5 @@
 // The order-number suffix: its length rule, its counter within one second, and its characters.
+#include "core/clock.h"
 #include "domain/models/order_number.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,16 @@ TEST(OrderNumberSuffix, RealDrawsUseTheWholeAlphabetButZero)
     EXPECT_EQ(seen.size(), 63);
     for (QChar c : seen)
         EXPECT_NE(orderNumberAlphabet.find(static_cast<char>(c.unicode())), std::string_view::npos);
+}
+
+TEST(OrderNumberSuffix, ProcessWideNumbersFollowTheClock)
+{
+    ScopedFixedClock clock(QDateTime::fromMSecsSinceEpoch(march2025 + 3000, Qt::UTC));
+    const QString first = nextOrderNumber("K1");
+    const QString second = nextOrderNumber("K1");
+    EXPECT_TRUE(first.startsWith("K1-"));
+    EXPECT_EQ(first.size(), 3 + 10);
+    EXPECT_EQ(second.size(), 3 + 11);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "domain/models/order_number.h"
 
+#include "core/clock.h"
+
 #include <QRandomGenerator>
 
 namespace zelbo {
@@ -64,6 +66,11 @@ OrderNumberGenerator& OrderNumberGenerator::processWide()
 {
     static OrderNumberGenerator generator;
     return generator;
+}
+
+QString nextOrderNumber(const QString& zelboId)
+{
+    return OrderNumberGenerator::processWide().nextOrderNumber(zelboId, Clock::now().toMSecsSinceEpoch());
 }
 
 }  // namespace zelbo

@@ -49,4 +49,7 @@ private:
     qint64 _counter = 0;
 };
 
+// The next order number of this kiosk, numbered now (Clock::now()) by the process-wide generator.
+QString nextOrderNumber(const QString& zelboId);
+
 }  // namespace zelbo
