@@ -154,9 +154,11 @@ TEST_F(NatsReconnectTest, DisconnectDuringAnAttemptLeavesNoConnectionBehind)
 
     server.freeze();
     auto attempt = service->connect();
+    auto sharedAttempt = service->connect();
     runTask(service->disconnect());
     server.thaw();
     EXPECT_THROW(runTask(std::move(attempt)), ZelboException);
+    EXPECT_THROW(runTask(std::move(sharedAttempt)), ZelboException);
     EXPECT_TRUE(log.contains("❌ Failed to connect to NATS: Exception: NATS connection attempt cancelled by disconnect"));
     EXPECT_FALSE(service->isConnected());
     EXPECT_FALSE(service->hasPendingReconnect());

@@ -145,10 +145,14 @@ QCoro::Task<void> NatsService::connect()
     if (generation != _generation) {
         // disconnect() ran meanwhile: whatever this attempt opened is closed, nothing is retried.
         client.reset();
-        if (_connectingGeneration == generation)
-            _connectingGeneration.reset();
         const ZelboException cancelled("NATS connection attempt cancelled by disconnect");
         log::line("❌ Failed to connect to NATS: " + log::describe(cancelled));
+        if (_connectingGeneration == generation) {
+            // No newer attempt has begun: callers sharing this one learn its outcome now.
+            _connectingGeneration.reset();
+            _lastAttemptFailure = std::make_exception_ptr(cancelled);
+            emit attemptFinished();
+        }
         throw cancelled;
     }
 
