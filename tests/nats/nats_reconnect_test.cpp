@@ -32,6 +32,7 @@ protected:
     // The seven subscriptions work again: one message in, delivered exactly once.
     void expectDeliveredOnce()
     {
+        ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-loja-7"), 7));
         RawNatsClient backOffice(server.url(), server.token());
         const size_t before = inbox.messages().size();
         backOffice.publish(kSubject, R"({"probe":1})");

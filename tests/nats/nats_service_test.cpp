@@ -54,6 +54,7 @@ TEST_F(NatsServiceTest, ConnectsAndHandsOverEveryStoreSubjectInArrivalOrder)
     EXPECT_TRUE(log.contains("✅ Connected to NATS successfully"));
     EXPECT_TRUE(log.contains("✅ Subscribed to store.loja-7 events"));
 
+    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-loja-7"), 7));
     RawNatsClient backOffice(server.url(), server.token());
     std::vector<std::pair<QString, QByteArray>> expected;
     for (int round = 0; round < 2; ++round) {
@@ -74,11 +75,8 @@ TEST_F(NatsServiceTest, IdentifiesItselfByStoreAndAuthenticatesWithTheToken)
 {
     auto service = makeService();
     runTask(service->connect());
-    const QJsonArray connections = server.monitor(QStringLiteral("connz")).value("connections").toArray();
-    ASSERT_EQ(connections.size(), 1);
-    const QJsonObject connection = connections.first().toObject();
-    EXPECT_EQ(connection.value("name").toString(), QStringLiteral("zelbo-loja-7"));
-    EXPECT_EQ(connection.value("subscriptions").toInt(), 7);
+    EXPECT_EQ(server.clientNames(), QStringList{QStringLiteral("zelbo-loja-7")});
+    EXPECT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-loja-7"), 7));
 }
 
 TEST_F(NatsServiceTest, ConnectWhileConnectedOnlyLogs)

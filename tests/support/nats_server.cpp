@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -18,6 +20,19 @@
 
 namespace zelbo::test {
 namespace {
+
+// Debian installs the server under /usr/sbin, which ordinary users often lack in PATH.
+QString serverProgram()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ZELBO_NATS_SERVER");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString inPath = QStandardPaths::findExecutable(QStringLiteral("nats-server"));
+    if (!inPath.isEmpty())
+        return inPath;
+    return QStandardPaths::findExecutable(QStringLiteral("nats-server"),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
+}
 
 int portOf(const QJsonObject& ports, const QString& key)
 {
@@ -58,7 +73,10 @@ void NatsServer::start(int port)
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process->setStandardOutputFile(QProcess::nullDevice());
-    _process->start(QStringLiteral("nats-server"), args);
+    const QString program = serverProgram();
+    if (program.isEmpty())
+        throw std::runtime_error("nats-server not found (install it or set ZELBO_NATS_SERVER)");
+    _process->start(program, args);
     if (!_process->waitForStarted(5000))
         throw std::runtime_error("nats-server did not start: " + _process->errorString().toStdString());
 
@@ -140,6 +158,23 @@ QStringList NatsServer::clientNames() const
     for (const QJsonValue& connection : connections)
         names << connection.toObject().value(QStringLiteral("name")).toString();
     return names;
+}
+
+bool NatsServer::waitForSubscriptions(const QString& name, int count, int timeoutMs) const
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QJsonArray connections =
+                monitor(QStringLiteral("connz")).value(QStringLiteral("connections")).toArray();
+            for (const QJsonValue& connection : connections) {
+                const QJsonObject c = connection.toObject();
+                if (c.value(QStringLiteral("name")).toString() == name
+                    && c.value(QStringLiteral("subscriptions")).toInt() == count)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
 }
 
 // ---- RawNatsClient ----

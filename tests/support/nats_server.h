@@ -47,6 +47,9 @@ public:
     QJsonObject monitor(const QString& endpoint) const;
     // The names of the clients connected right now.
     QStringList clientNames() const;
+    // Waits until the client named `name` holds `count` subscriptions on the server: until then a
+    // message published by another client may reach nobody.
+    bool waitForSubscriptions(const QString& name, int count, int timeoutMs = 5000) const;
 
 private:
     std::optional<QString> _token;
