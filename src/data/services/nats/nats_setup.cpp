@@ -1,0 +1,37 @@
+#include "data/services/nats/nats_setup.h"
+
+#include "core/log.h"
+
+namespace zelbo {
+
+std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
+                                              NatsService::MessageHandler onMessage,
+                                              std::function<void()> onConfigUpdated,
+                                              NatsTimings timings)
+{
+    if (!config) {
+        log::line("⚠️  Zelbo not configured yet - NATS service not available");
+        return nullptr;
+    }
+    return std::make_unique<NatsService>(std::move(config->natsUrl), std::move(config->storeId),
+                                         std::move(config->apiKey), std::move(onMessage),
+                                         std::move(onConfigUpdated), timings);
+}
+
+QCoro::Task<bool> initializeNats(NatsService* service)
+{
+    if (!service) {
+        log::line("⚠️  NATS not initialized: Zelbo not configured");
+        co_return false;
+    }
+    try {
+        co_await service->connect();
+    } catch (...) {
+        log::line("❌ NATS initialization failed: " + log::describe(std::current_exception()));
+        co_return false;
+    }
+    log::line("✅ NATS initialization complete");
+    co_return true;
+}
+
+}  // namespace zelbo

@@ -1,0 +1,34 @@
+#pragma once
+// The creation rules of the NATS service and of its first connection, free of the container.
+
+#include "data/services/nats/nats_service.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelbo {
+
+// The fields of the stored configuration row that the NATS service is made from.
+struct NatsConfig {
+    QString natsUrl;
+    QString storeId;
+    std::optional<QString> apiKey;
+};
+
+// Makes the service from the configuration row, or nothing (with a warning) on a kiosk that
+// was never configured. Connects nothing.
+std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
+                                              NatsService::MessageHandler onMessage,
+                                              std::function<void()> onConfigUpdated,
+                                              NatsTimings timings = {});
+
+// Connects the service once at start: true when connected, false when there is no service or
+// the attempt failed (the service then keeps retrying in the background). Never fails.
+QCoro::Task<bool> initializeNats(NatsService* service);
+
+}  // namespace zelbo

@@ -1,0 +1,238 @@
+#include "support/nats_server.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace zelbo::test {
+namespace {
+
+// Debian installs the server under /usr/sbin, which ordinary users often lack in PATH.
+QString serverProgram()
+{
+    const QString fromEnvironment = qEnvironmentVariable("ZELBO_NATS_SERVER");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString inPath = QStandardPaths::findExecutable(QStringLiteral("nats-server"));
+    if (!inPath.isEmpty())
+        return inPath;
+    return QStandardPaths::findExecutable(QStringLiteral("nats-server"),
+                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin")});
+}
+
+int portOf(const QJsonObject& ports, const QString& key)
+{
+    const QJsonArray urls = ports.value(key).toArray();
+    return urls.isEmpty() ? 0 : QUrl(urls.first().toString()).port();
+}
+
+}  // namespace
+
+NatsServer::NatsServer(std::optional<QString> token) : _token(std::move(token)) {}
+
+NatsServer::~NatsServer()
+{
+    if (_process && _process->state() != QProcess::NotRunning) {
+        thaw();
+        kill();
+    }
+}
+
+int NatsServer::freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free port on 127.0.0.1");
+    return probe.serverPort();
+}
+
+void NatsServer::start(int port)
+{
+    if (_port == 0)
+        _port = port;
+    QStringList args{QStringLiteral("-a"), QStringLiteral("127.0.0.1"),
+                     QStringLiteral("-p"), _port ? QString::number(_port) : QStringLiteral("-1"),
+                     QStringLiteral("-m"), QStringLiteral("-1"),
+                     QStringLiteral("--ports_file_dir"), _portsDir.path()};
+    if (_token)
+        args << QStringLiteral("--auth") << *_token;
+    _process = std::make_unique<QProcess>();
+    _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _process->setStandardOutputFile(QProcess::nullDevice());
+    const QString program = serverProgram();
+    if (program.isEmpty())
+        throw std::runtime_error("nats-server not found (install it or set ZELBO_NATS_SERVER)");
+    _process->start(program, args);
+    if (!_process->waitForStarted(5000))
+        throw std::runtime_error("nats-server did not start: " + _process->errorString().toStdString());
+
+    // The server writes its ports file once it listens.
+    const QString portsFile =
+        QDir(_portsDir.path()).filePath(QStringLiteral("nats-server_%1.ports").arg(_process->processId()));
+    QDeadlineTimer deadline(10000);
+    while (!QFile::exists(portsFile)) {
+        if (deadline.hasExpired() || _process->state() == QProcess::NotRunning)
+            throw std::runtime_error("nats-server did not come up on 127.0.0.1");
+        QThread::msleep(10);
+    }
+    QFile file(portsFile);
+    QJsonObject ports;
+    // The file may be seen before its content is complete.
+    while (ports.isEmpty() && !deadline.hasExpired()) {
+        if (file.open(QIODevice::ReadOnly)) {
+            ports = QJsonDocument::fromJson(file.readAll()).object();
+            file.close();
+        }
+        if (ports.isEmpty())
+            QThread::msleep(10);
+    }
+    _port = portOf(ports, QStringLiteral("nats"));
+    _monitorPort = portOf(ports, QStringLiteral("monitoring"));
+    if (_port == 0)
+        throw std::runtime_error("nats-server ports file unreadable");
+}
+
+void NatsServer::stop()
+{
+    if (!_process || _process->state() == QProcess::NotRunning)
+        return;
+    _process->terminate();
+    if (!_process->waitForFinished(10000))
+        kill();
+}
+
+void NatsServer::kill()
+{
+    if (!_process || _process->state() == QProcess::NotRunning)
+        return;
+    _process->kill();
+    _process->waitForFinished(10000);
+}
+
+void NatsServer::freeze()
+{
+    if (_process)
+        ::kill(static_cast<pid_t>(_process->processId()), SIGSTOP);
+}
+
+void NatsServer::thaw()
+{
+    if (_process)
+        ::kill(static_cast<pid_t>(_process->processId()), SIGCONT);
+}
+
+QString NatsServer::url() const { return QStringLiteral("nats://127.0.0.1:%1").arg(_port); }
+
+QJsonObject NatsServer::monitor(const QString& endpoint) const
+{
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(_monitorPort).arg(endpoint))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->isFinished() ? reply->readAll() : QByteArray();
+    reply->deleteLater();
+    return QJsonDocument::fromJson(body).object();
+}
+
+QStringList NatsServer::clientNames() const
+{
+    QStringList names;
+    const QJsonArray connections = monitor(QStringLiteral("connz")).value(QStringLiteral("connections")).toArray();
+    for (const QJsonValue& connection : connections)
+        names << connection.toObject().value(QStringLiteral("name")).toString();
+    return names;
+}
+
+bool NatsServer::waitForSubscriptions(const QString& name, int count, int timeoutMs) const
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QJsonArray connections =
+                monitor(QStringLiteral("connz")).value(QStringLiteral("connections")).toArray();
+            for (const QJsonValue& connection : connections) {
+                const QJsonObject c = connection.toObject();
+                if (c.value(QStringLiteral("name")).toString() == name
+                    && c.value(QStringLiteral("subscriptions")).toInt() == count)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
+
+// ---- RawNatsClient ----
+
+RawNatsClient::RawNatsClient(const QString& url, const std::optional<QString>& token)
+{
+    natsOptions* options = nullptr;
+    natsOptions_Create(&options);
+    natsOptions_SetURL(options, url.toUtf8().constData());
+    if (token)
+        natsOptions_SetToken(options, token->toUtf8().constData());
+    natsOptions_SetAllowReconnect(options, false);
+    natsOptions_SetName(options, "back-office-test");
+    const natsStatus status = natsConnection_Connect(&_connection, options);
+    natsOptions_Destroy(options);
+    if (status != NATS_OK)
+        throw std::runtime_error(std::string("raw NATS connect failed: ") + natsStatus_GetText(status));
+}
+
+RawNatsClient::~RawNatsClient()
+{
+    if (_subscription)
+        natsSubscription_Destroy(_subscription);
+    natsConnection_Destroy(_connection);
+}
+
+void RawNatsClient::publish(const QString& subject, const QByteArray& payload)
+{
+    const natsStatus status = natsConnection_Publish(_connection, subject.toUtf8().constData(),
+                                                     payload.constData(), static_cast<int>(payload.size()));
+    if (status != NATS_OK)
+        throw std::runtime_error(std::string("raw NATS publish failed: ") + natsStatus_GetText(status));
+    flush();
+}
+
+void RawNatsClient::subscribe(const QString& subject)
+{
+    if (natsConnection_SubscribeSync(&_subscription, _connection, subject.toUtf8().constData()) != NATS_OK)
+        throw std::runtime_error("raw NATS subscribe failed");
+    flush();
+}
+
+void RawNatsClient::flush()
+{
+    if (natsConnection_FlushTimeout(_connection, 5000) != NATS_OK)
+        throw std::runtime_error("raw NATS flush failed");
+}
+
+std::optional<std::pair<QString, QByteArray>> RawNatsClient::nextMessage(std::chrono::milliseconds wait)
+{
+    natsMsg* message = nullptr;
+    if (natsSubscription_NextMsg(&message, _subscription, wait.count()) != NATS_OK)
+        return std::nullopt;
+    std::pair<QString, QByteArray> result{
+        QString::fromUtf8(natsMsg_GetSubject(message)),
+        QByteArray(natsMsg_GetData(message), natsMsg_GetDataLength(message))};
+    natsMsg_Destroy(message);
+    return result;
+}
+
+}  // namespace zelbo::test

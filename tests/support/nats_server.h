@@ -1,0 +1,85 @@
+#pragma once
+// Test fixtures for NATS: a real nats-server on 127.0.0.1 that a test can start, stop, kill,
+// freeze and restart on the same port, and a plain client for the other side of the wire.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <nats/nats.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace zelbo::test {
+
+// One nats-server process with token authentication; the port stays the same across restarts.
+class NatsServer {
+public:
+    explicit NatsServer(std::optional<QString> token = QStringLiteral("kiosk-test-token"));
+    ~NatsServer();
+    NatsServer(const NatsServer&) = delete;
+    NatsServer& operator=(const NatsServer&) = delete;
+
+    // A port on 127.0.0.1 that nothing listens on at the moment.
+    static int freePort();
+
+    // Starts the server (on the earlier port, or on `port` when given before the first start)
+    // and returns once it accepts clients. Throws std::runtime_error when it does not come up.
+    void start(int port = 0);
+    // Ends it gracefully (SIGTERM) and waits.
+    void stop();
+    // Ends it at once (SIGKILL) and waits.
+    void kill();
+    // SIGSTOP / SIGCONT: the sockets stay open but nothing answers.
+    void freeze();
+    void thaw();
+
+    int port() const { return _port; }
+    QString url() const;
+    const std::optional<QString>& token() const { return _token; }
+    // A report of the server's monitoring endpoint ("connz", "varz"); the server must run.
+    QJsonObject monitor(const QString& endpoint) const;
+    // The names of the clients connected right now.
+    QStringList clientNames() const;
+    // Waits until the client named `name` holds `count` subscriptions on the server: until then a
+    // message published by another client may reach nobody.
+    bool waitForSubscriptions(const QString& name, int count, int timeoutMs = 5000) const;
+
+private:
+    std::optional<QString> _token;
+    QTemporaryDir _portsDir;
+    std::unique_ptr<QProcess> _process;
+    int _port = 0;
+    int _monitorPort = 0;
+};
+
+// A plain synchronous client, the back office's side of the wire in tests.
+class RawNatsClient {
+public:
+    // Connects or throws std::runtime_error.
+    RawNatsClient(const QString& url, const std::optional<QString>& token);
+    ~RawNatsClient();
+    RawNatsClient(const RawNatsClient&) = delete;
+    RawNatsClient& operator=(const RawNatsClient&) = delete;
+
+    // Publishes and flushes, so the server has the message when this returns.
+    void publish(const QString& subject, const QByteArray& payload);
+    // Subscribes synchronously; `nextMessage` then reads from it.
+    void subscribe(const QString& subject);
+    // Makes sure the server has seen every earlier request (a subscription, a publication).
+    void flush();
+    // The next message of the subscription as (subject, payload), or nothing within `wait`.
+    std::optional<std::pair<QString, QByteArray>> nextMessage(std::chrono::milliseconds wait);
+
+private:
+    natsConnection* _connection = nullptr;
+    natsSubscription* _subscription = nullptr;
+};
+
+}  // namespace zelbo::test
