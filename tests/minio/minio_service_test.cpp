@@ -220,12 +220,35 @@ TEST(MinioServiceUnreachable, FailsQuietlyAndLogsNoSecret)
     EXPECT_FALSE(test::waitFor(minio->objectExists()));
 
     test::LogCapture log;
-    EXPECT_EQ(test::waitFor(minioImageUrl(minio, QStringLiteral("a b.png"))), std::nullopt);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0],
-              "Error getting presigned URL for a b.png: Exception: Bucket region request failed: "
-              "Connection refused");
-    EXPECT_EQ(log.lines()[0].find(secret.toStdString()), std::string::npos);
+    // Two pictures at once: the second waits for the first one's region lookup and fails with it.
+    auto first = minioImageUrl(minio, QStringLiteral("a b.png"));
+    auto second = minioImageUrl(minio, QStringLiteral("c.png"));
+    EXPECT_EQ(test::waitFor(std::move(first)), std::nullopt);
+    EXPECT_EQ(test::waitFor(std::move(second)), std::nullopt);
+    const std::vector<std::string> expected = {
+        "Error getting presigned URL for a b.png: Exception: Bucket region request failed: "
+        "Connection refused",
+        "Error getting presigned URL for c.png: Exception: Bucket region request failed: "
+        "Connection refused",
+    };
+    auto lines = log.lines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, expected);
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find(secret.toStdString()), std::string::npos);
+}
+
+TEST(MinioServiceUnreachable, SilentServerCountsAsAbsent)
+{
+    // Accepts connections and never answers, like a frozen server.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const auto minio = MinioService::fromEndpoint(QStringLiteral("127.0.0.1:%1").arg(silent.serverPort()),
+                                                  QStringLiteral("access"), QStringLiteral("secret"),
+                                                  QStringLiteral("kiosk"), false);
+    minio->client().setRequestTimeout(std::chrono::milliseconds(300));
+    EXPECT_FALSE(test::waitFor(minio->objectExists()));
+    EXPECT_THROW(test::waitFor(minio->getPresignedUrl(QStringLiteral("a.png"))), ZelboException);
 }
 
 TEST(MinioServiceUnreachable, ServiceGoneWhileLookupIsInFlightDoesNotCrash)

@@ -104,6 +104,8 @@ QNetworkRequest S3Client::_signedRequest(const QByteArray& method, const QByteAr
         url += '?' + queryText;
     QNetworkRequest request(QUrl::fromEncoded(url, QUrl::StrictMode));
     request.setTransferTimeout(static_cast<int>(_timeout.count()));
+    // HTTP/1.1 carries the signed Host header exactly as signed (HTTP/2 would restate it).
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     const S3Signer signer(_credentials, region);
     for (const auto& [name, value] :
          signer.signRequest(method, _endpoint.hostHeader(), encodedPath, query, _clock()))
