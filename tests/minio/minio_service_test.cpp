@@ -248,7 +248,12 @@ TEST(MinioServiceUnreachable, SilentServerCountsAsAbsent)
                                                   QStringLiteral("kiosk"), false);
     minio->client().setRequestTimeout(std::chrono::milliseconds(300));
     EXPECT_FALSE(test::waitFor(minio->objectExists()));
-    EXPECT_THROW(test::waitFor(minio->getPresignedUrl(QStringLiteral("a.png"))), ZelboException);
+    try {
+        test::waitFor(minio->getPresignedUrl(QStringLiteral("a.png")));
+        FAIL() << "a silent server must not give a URL";
+    } catch (const ZelboException& error) {
+        EXPECT_EQ(std::string(error.what()), "Bucket region request failed: timed out");
+    }
 }
 
 TEST(MinioServiceUnreachable, ServiceGoneWhileLookupIsInFlightDoesNotCrash)

@@ -52,8 +52,12 @@ int statusOf(const QNetworkReply* reply)
 std::string failureText(QNetworkReply* reply, const char* what)
 {
     const int status = statusOf(reply);
-    if (status == 0)
+    if (status == 0) {
+        // Our own transfer limit is the only thing that cancels these requests.
+        if (reply->error() == QNetworkReply::OperationCanceledError)
+            return std::string(what) + " failed: timed out";
         return std::string(what) + " failed: " + reply->errorString().toStdString();
+    }
     std::string text = std::string(what) + " failed: HTTP " + std::to_string(status);
     const QString code = errorCode(reply->readAll());
     if (!code.isEmpty())
