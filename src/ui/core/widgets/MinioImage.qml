@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Zelbo
+
+// A picture from the object store. Shows a grey loading box while the URL or the picture is on
+// its way, the caller's fallback when there is no path, no URL or no picture, and otherwise the
+// picture, decoded at the size it is shown and filling the box as `fillMode` asks.
+Item {
+    id: root
+
+    // Object name of the picture in the store's bucket; empty, null or undefined for none.
+    property var imagePath
+    // How the picture fills the box: every screen asks for cover (scale to fill, crop overflow).
+    property int fillMode: Image.PreserveAspectCrop
+    // The caller's placeholder, shown whenever no picture can be.
+    property Component fallback
+
+    // "loading", "fallback" or "picture": what the view shows now.
+    readonly property string shown: {
+        switch (urlSource.status) {
+        case MinioImageSource.Loading:
+            return "loading";
+        case MinioImageSource.Ready:
+            if (picture.status === Image.Ready)
+                return "picture";
+            return picture.status === Image.Error ? "fallback" : "loading";
+        default:
+            return "fallback";
+        }
+    }
+
+    clip: true
+
+    MinioImageSource {
+        id: urlSource
+        path: typeof root.imagePath === "string" ? root.imagePath : ""
+    }
+
+    Image {
+        id: picture
+        objectName: "minioImagePicture"
+        anchors.fill: parent
+        source: urlSource.status === MinioImageSource.Ready ? urlSource.url : ""
+        fillMode: root.fillMode
+        asynchronous: true
+        // Decode at the shown size: a 4000-pixel photo in a 300-pixel card stays small in memory.
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
+                            Math.ceil(root.height * Screen.devicePixelRatio))
+        visible: root.shown === "picture"
+    }
+
+    Rectangle {
+        objectName: "minioImageLoading"
+        anchors.fill: parent
+        color: "#EEEEEE"
+        visible: root.shown === "loading"
+
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: parent.visible
+        }
+    }
+
+    Loader {
+        objectName: "minioImageFallback"
+        anchors.fill: parent
+        active: root.shown === "fallback"
+        sourceComponent: root.fallback
+    }
+}
