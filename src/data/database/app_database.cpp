@@ -1,0 +1,145 @@
+#include "data/database/app_database.h"
+
+namespace zelbo::db {
+
+AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
+    : _connection(std::move(connection)),
+      products(_connection),
+      categories(_connection),
+      productOptions(_connection),
+      optionItems(_connection),
+      orders(_connection),
+      orderItems(_connection),
+      banners(_connection),
+      zelboConfig(_connection)
+{
+    _connection->setSetup(
+        [](SQLite::Database& db) { migrate(db, schemaVersion, migration(), allTables()); });
+}
+
+std::shared_ptr<DatabaseConnection> AppDatabase::_openConnection()
+{
+    // The path is looked up on the worker at the first statement, so a missing documents
+    // folder fails that statement (and every later one) instead of the construction.
+    return std::make_shared<DatabaseConnection>([] { return openDatabaseFile(defaultDatabasePath()); });
+}
+
+std::shared_ptr<AppDatabase> AppDatabase::openDefault()
+{
+    return std::make_shared<AppDatabase>(_openConnection());
+}
+
+std::vector<const TableInfo*> AppDatabase::allTables()
+{
+    return {
+        &ProductsDescription::info(), &CategoriesDescription::info(), &productOptionsInfo(),
+        &optionItemsInfo(),           &OrdersDescription::info(),     &OrderItemsDescription::info(),
+        &bannersInfo(),               &ZelboConfigDescription::info(),
+    };
+}
+
+MigrationStrategy AppDatabase::migration()
+{
+    MigrationStrategy strategy;
+    strategy.onCreate = [](Migrator& m) { m.createAll(); };
+    strategy.onUpgrade = [](Migrator& m, int from, int to) {
+        const auto step = [&](int version) { return from < version && to >= version; };
+        const TableInfo& config = ZelboConfigDescription::info();
+        if (step(4)) {
+            // Files before version 4 are not worth converting: start over with the full schema.
+            for (const TableInfo* table : m.allTables())
+                m.dropTable(*table);
+            m.createAll();
+            return;
+        }
+        if (step(5))
+            for (const char* column :
+                 {"minio_endpoint", "minio_access_key", "minio_secret_key", "minio_bucket", "minio_use_s_s_l"})
+                m.addColumn(config, column);
+        if (step(6))
+            m.addColumn(config, "printer_port");
+        if (step(7))
+            m.addColumn(OrdersDescription::info(), "tef_data");
+    };
+    return strategy;
+}
+
+// Coroutine bodies keep temporaries out of co_await expressions (g++ 12 destroys them twice).
+
+QCoro::Task<std::vector<Category>> AppDatabase::getAllCategories()
+{
+    return categories.select(std::nullopt, "sort_order");
+}
+
+QCoro::Task<std::vector<Product>> AppDatabase::getAvailableProducts()
+{
+    return products.select(Condition{"available", toSql(true)});
+}
+
+QCoro::Task<std::optional<Product>> AppDatabase::getProductById(QString id)
+{
+    auto task = products.select(Condition{"id", std::move(id)});
+    auto rows = co_await task;
+    co_return singleOrNothing(std::move(rows), ProductsDescription::info());
+}
+
+QCoro::Task<std::int64_t> AppDatabase::insertProduct(ProductsCompanion companion)
+{
+    return products.insert(std::move(companion));
+}
+
+QCoro::Task<bool> AppDatabase::updateProduct(ProductsCompanion companion)
+{
+    if (!companion.id.present())
+        throw InvalidDataError("ProductsCompanion", {"id"});
+    SqlValue key = companion.id.value();
+    auto task = products.updateByKey(std::move(companion), std::move(key));
+    const int changed = co_await task;
+    co_return changed > 0;
+}
+
+QCoro::Task<int> AppDatabase::deleteProduct(QString id)
+{
+    return products.deleteByKey(std::move(id));
+}
+
+QCoro::Task<std::optional<ZelboConfigData>> AppDatabase::getConfig()
+{
+    auto task = zelboConfig.select();
+    auto rows = co_await task;
+    co_return singleOrNothing(std::move(rows), ZelboConfigDescription::info());
+}
+
+QCoro::Task<std::int64_t> AppDatabase::insertConfig(ZelboConfigCompanion companion)
+{
+    return zelboConfig.insertOrReplace(std::move(companion));
+}
+
+QCoro::Task<std::int64_t> AppDatabase::insertOrder(OrdersCompanion companion)
+{
+    return orders.insert(std::move(companion));
+}
+
+QCoro::Task<std::int64_t> AppDatabase::insertOrderItem(OrderItemsCompanion companion)
+{
+    return orderItems.insert(std::move(companion));
+}
+
+QCoro::Task<std::optional<Order>> AppDatabase::getOrderById(QString id)
+{
+    auto task = orders.select(Condition{"id", std::move(id)});
+    auto rows = co_await task;
+    co_return singleOrNothing(std::move(rows), OrdersDescription::info());
+}
+
+QCoro::Task<bool> AppDatabase::updateOrder(Order order)
+{
+    OrdersCompanion values = OrdersCompanion::fromRow(order);
+    throwIfMissing("OrdersCompanion", values.missingRequired());
+    values.id = Value<QString>::absent();  // the key is the condition, not a value to set
+    auto task = orders.updateByKey(std::move(values), order.id);
+    const int changed = co_await task;
+    co_return changed > 0;
+}
+
+}  // namespace zelbo::db

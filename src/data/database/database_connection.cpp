@@ -1,0 +1,157 @@
+#include "data/database/database_connection.h"
+
+#include "core/errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace zelbo::db {
+
+DatabaseConnection::DatabaseConnection(Opener opener) : _opener(std::move(opener))
+{
+    _worker = std::thread([this] { _workerLoop(); });
+}
+
+DatabaseConnection::~DatabaseConnection()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+    if (_worker.get_id() == std::this_thread::get_id())
+        _worker.detach();  // released from inside a job: the loop ends on its own
+    else if (_worker.joinable())
+        _worker.join();
+}
+
+std::shared_ptr<DatabaseConnection> DatabaseConnection::forFile(QString path)
+{
+    return std::make_shared<DatabaseConnection>([path] { return openDatabaseFile(path); });
+}
+
+void DatabaseConnection::setSetup(Setup setup)
+{
+    std::lock_guard lock(_mutex);
+    _setup = std::move(setup);
+}
+
+void DatabaseConnection::_post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(_mutex);
+        _queue.push_back(std::move(job));
+    }
+    _wake.notify_one();
+}
+
+void DatabaseConnection::_workerLoop()
+{
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(_mutex);
+            _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
+            if (_queue.empty())
+                break;
+            job = std::move(_queue.front());
+            _queue.pop_front();
+        }
+        job();
+    }
+    _db.reset();
+}
+
+SQLite::Database& DatabaseConnection::_database()
+{
+    if (_openError)
+        std::rethrow_exception(_openError);
+    if (!_db) {
+        try {
+            _db = _opener();
+            if (!_db)
+                throw ZelboException("The database connection could not be opened");
+        } catch (...) {
+            _openError = std::current_exception();
+            throw;
+        }
+    }
+    if (!_setupDone) {
+        Setup setup;
+        {
+            std::lock_guard lock(_mutex);
+            setup = _setup;
+        }
+        if (setup)
+            setup(*_db);
+        _setupDone = true;
+    }
+    return *_db;
+}
+
+namespace {
+
+// Set once per process, before the first connection opens, as SQLite requires.
+void setSqliteTemporaryFolder()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const QByteArray folder = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
+        sqlite3_temp_directory = sqlite3_mprintf("%s", folder.constData());
+    });
+}
+
+// The file holds the kiosk's secrets (API key, object-store keys): owner-only access. SQLite gives
+// its -wal / -shm files the database file's mode; files left by an older run are tightened too.
+void makeOwnerOnly(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;  // SQLite's own opening reports the cause
+    ::close(fd);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QByteArray file = native + suffix;
+        struct stat status {};
+        if (::stat(file.constData(), &status) == 0 && (status.st_mode & 0077) != 0)
+            ::chmod(file.constData(), status.st_mode & 0600);
+    }
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path)
+{
+    setSqliteTemporaryFolder();
+    QDir().mkpath(QFileInfo(path).absolutePath());  // a failure shows as SQLite's open error
+    makeOwnerOnly(path);
+    auto db = std::make_unique<SQLite::Database>(path.toUtf8().toStdString(),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->exec("PRAGMA journal_mode=WAL;");
+    db->exec("PRAGMA synchronous=FULL;");
+    return db;
+}
+
+QString defaultDatabasePath()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        throw ZelboException("The documents folder could not be found");
+    return QDir::toNativeSeparators(QDir(documents).filePath(QStringLiteral("zelbo.db")));
+}
+
+}  // namespace zelbo::db
