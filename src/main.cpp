@@ -1,17 +1,72 @@
-// Entry routine of the kiosk.
+// Entry routine of the kiosk: brings the services up in a fixed order, then shows the shell.
+#include "app/startup.h"
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "core/provider_scope.h"
+#include "core/wait.h"
+
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(ZelboPlugin)
 
+namespace {
+
+constexpr const char* kQuitAfterFirstFrame = "--quit-after-first-frame";
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceLaunch;
+    sinceLaunch.start();
+    zelbo::registerPlatformServices();
+
+    // 1. The UI binding. Crash reporting instruments it once its client exists (step 6).
     QGuiApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    const QStringList args = app.arguments().mid(1);
+
+    // 2. The one service container of the process.
+    zelbo::ProviderContainer container;
+
+    // 3. The command-line API key, before any service reads the configuration row.
+    try {
+        zelbo::waitFor(zelbo::applyApiKeyFromArgs(args, container));
+    } catch (const std::exception& error) {
+        zelbo::log::line(zelbo::log::describe(error));
+        return 1;
+    }
+
+    // 4. The NATS connection starts here, without being awaited.
+
+    // 5. The TEF initialisation, without being awaited.
+    auto tefStart = zelbo::initializeTefAtStart(container);
+
+    // 6. The screen tree, with the container exposed to every page.
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    zelbo::ProviderScope::attach(engine, container);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+
+    if (args.contains(QLatin1String(kQuitAfterFirstFrame))) {
+        // Start-up measurements: report launch to first frame and leave.
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        if (window) {
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, &app,
+                [&sinceLaunch]() {
+                    zelbo::log::line("First frame after " + std::to_string(sinceLaunch.elapsed()) + " ms");
+                    QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     return app.exec();
 }

@@ -1,0 +1,84 @@
+#include "app/startup.h"
+
+#include "core/log.h"
+#include "data/database/database_providers.h"
+#include "data/services/tef/tef_providers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace zelbo {
+namespace {
+
+constexpr const char* kApiKeyPrefix = "--api-key=";
+
+void registerFacility(const char* facility, const std::function<void()>& registration)
+{
+    try {
+        registration();
+    } catch (const std::exception& error) {
+        log::line(std::string("⚠️  Failed to register ") + facility + ": " + log::describe(error)
+                  + " - the app may not function as expected");
+    }
+}
+
+}  // namespace
+
+void registerPlatformServices()
+{
+    registerFacility("application package information", []() {
+        QCoreApplication::setOrganizationName(QStringLiteral("Zelbo"));
+        QCoreApplication::setApplicationName(QStringLiteral("zelbo-kiosk"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(ZELBO_VERSION));
+    });
+    registerFacility("well-known folders", []() {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty())
+            throw ZelboException("no documents folder on this system");
+        if (QDir::tempPath().isEmpty())
+            throw ZelboException("no temporary folder on this system");
+    });
+}
+
+QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& container)
+{
+    QString key;
+    bool found = false;
+    for (const QString& arg : args) {
+        if (arg.startsWith(QLatin1String(kApiKeyPrefix))) {
+            key = arg.mid(static_cast<int>(std::strlen(kApiKeyPrefix)));
+            found = true;
+            break;  // later arguments of the same form are ignored
+        }
+    }
+    if (!found || key.isEmpty())
+        co_return;
+
+    auto database = container.read(appDatabaseProvider);
+    const auto config = co_await database->getConfig();
+    if (!config) {
+        log::line("⚠️  No config found in DB — cannot apply --api-key");
+        co_return;
+    }
+    db::ZelboConfigCompanion change;
+    change.apiKey = key;
+    auto update = database->zelboConfig.updateByKey(std::move(change), db::SqlValue(std::int64_t{config->id}));
+    co_await update;
+    log::line("🔑 Applied --api-key to config");
+}
+
+QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
+{
+    log::line("Initializing TEF...");
+    try {
+        if (co_await container.future(initializeTefProvider))
+            log::line("TEF initialized successfully");
+        else
+            log::line("TEF not initialized (zelbo may not be configured yet)");
+    } catch (const std::exception& error) {
+        log::line("Failed to initialize TEF: " + log::describe(error));
+    }
+}
+
+}  // namespace zelbo
