@@ -160,6 +160,7 @@ void CrashReporter::setUp(CrashReporterOptions options, bool announce)
     _shared->transport = _transport;
     connect(_thread, &QThread::finished, _transport, &QObject::deleteLater);
     connect(_transport, &EnvelopeTransport::idle, this, &CrashReporter::queueIdle, Qt::QueuedConnection);
+    connect(_transport, &EnvelopeTransport::flushed, this, &CrashReporter::flushed, Qt::QueuedConnection);
     _thread->start(QThread::LowPriority);
     QMetaObject::invokeMethod(_transport, &EnvelopeTransport::start, Qt::QueuedConnection);
 
@@ -215,7 +216,7 @@ void CrashReporter::captureException(const std::exception& error, bool handled)
     nlohmann::json event;
     {
         std::lock_guard lock(_shared->mutex);
-        event = sentry::baseEvent(_shared->scope, handled ? "error" : "fatal");
+        event = sentry::baseEvent(_shared->scope, "error");
         if (!_shared->breadcrumbs.empty())
             event["breadcrumbs"] = {{"values", nlohmann::json(_shared->breadcrumbs)}};
     }
@@ -337,7 +338,7 @@ void CrashReporter::flush()
     if (_transport)
         QMetaObject::invokeMethod(_transport, &EnvelopeTransport::flush, Qt::QueuedConnection);
     else
-        emit queueIdle(0);
+        QMetaObject::invokeMethod(this, [this] { emit flushed(0); }, Qt::QueuedConnection);
 }
 
 }  // namespace zelbo

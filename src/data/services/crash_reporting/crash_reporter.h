@@ -58,12 +58,14 @@ public:
     // Records the time from a page being pushed to its first frame (transaction "ui.load").
     void trackPageShown(const QString& pageName, QQuickWindow* window);
 
-    // Sends what is queued now; queueIdle() follows.
+    // Sends what is queued now (events captured before included); flushed() follows.
     void flush();
 
 signals:
     // A sending round ended with `pending` envelopes still queued (0: all delivered).
     void queueIdle(int pending);
+    // The sending round after a flush() ended with `pending` envelopes still queued.
+    void flushed(int pending);
 
 private:
     struct DisabledTag {};

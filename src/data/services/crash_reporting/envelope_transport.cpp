@@ -38,8 +38,18 @@ void EnvelopeTransport::start()
 
 void EnvelopeTransport::flush()
 {
+    _flushRequested = true;
     _retryTimer.stop();
     sendNext();
+}
+
+void EnvelopeTransport::roundEnded(int pending)
+{
+    emit idle(pending);
+    if (_flushRequested) {
+        _flushRequested = false;
+        emit flushed(pending);
+    }
 }
 
 void EnvelopeTransport::submit(PendingEvent event)
@@ -79,7 +89,7 @@ void EnvelopeTransport::sendNext()
         _network = new QNetworkAccessManager(this);  // created here: it belongs to the worker thread
     const QStringList pending = _queue.pending();
     if (pending.isEmpty()) {
-        emit idle(0);
+        roundEnded(0);
         return;
     }
     const QString path = pending.front();
@@ -138,7 +148,7 @@ void EnvelopeTransport::retryLater(std::chrono::milliseconds delay, const QStrin
     _failing = true;
     _retryTimer.start(delay);
     _retryDelay = std::min(_retryDelay * 2, _options.maxRetryInterval);
-    emit idle(pending);
+    roundEnded(pending);
 }
 
 }  // namespace zelbo

@@ -50,10 +50,13 @@ public slots:
 signals:
     // A sending round ended: everything went out (0) or the rest waits for a retry.
     void idle(int pending);
+    // The first round that ended after a flush() request.
+    void flushed(int pending);
 
 private:
     void sendNext();
     void finished(QNetworkReply* reply, const QString& path);
+    void roundEnded(int pending);
     void retryLater(std::chrono::milliseconds delay, const QString& reason);
 
     SentryDsn _dsn;
@@ -65,6 +68,7 @@ private:
     std::chrono::milliseconds _retryDelay;
     bool _sending = false;
     bool _failing = false;
+    bool _flushRequested = false;
 };
 
 }  // namespace zelbo
