@@ -165,19 +165,19 @@ std::vector<nlohmann::json> collectCrashEvents(const QString& directory)
         char buffer[16384];
         for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
             text.append(buffer, static_cast<size_t>(n));
-        if (auto record = parseCrashReport(text)) {
-            nlohmann::json context = nlohmann::json::object();
-            QFile contextFile(contextPath);
-            if (contextFile.open(QIODevice::ReadOnly)) {
-                context = nlohmann::json::parse(contextFile.readAll().toStdString(), nullptr, false);
-                if (!context.is_object())
-                    context = nlohmann::json::object();
-            }
-            events.push_back(crashEvent(*record, context));
+        nlohmann::json context = nlohmann::json::object();
+        QFile contextFile(contextPath);
+        if (contextFile.open(QIODevice::ReadOnly)) {
+            context = nlohmann::json::parse(contextFile.readAll().toStdString(), nullptr, false);
+            if (!context.is_object())
+                context = nlohmann::json::object();
         }
+        // Gone before it is symbolized: a report that trips us up must not do so at every start.
         QFile::remove(reportPath);
         QFile::remove(contextPath);
         ::close(fd);
+        if (auto record = parseCrashReport(text))
+            events.push_back(crashEvent(*record, context));
     }
     // A context whose report is gone belongs to nobody (after a minute, so a run that is starting keeps its own).
     for (const QString& name : dir.entryList({QStringLiteral("crash-*.context")}, QDir::Files)) {

@@ -10,25 +10,30 @@
 
 namespace zelbo {
 
-CrashReportingQml::CrashReportingQml(CrashReporter& reporter, QObject* parent)
+CrashReportingQml::CrashReportingQml(CrashReporter* reporter, QObject* parent)
     : QObject(parent), _reporter(reporter)
 {
 }
 
+CrashReporter& CrashReportingQml::reporter() const
+{
+    return _reporter ? *_reporter : CrashReporter::instance();
+}
+
 void CrashReportingQml::pageShown(const QString& pageName, QQuickItem* page)
 {
-    _reporter.addBreadcrumb(QStringLiteral("navigation"), pageName);
-    _reporter.trackPageShown(pageName, page ? page->window() : nullptr);
+    reporter().addBreadcrumb(QStringLiteral("navigation"), pageName);
+    reporter().trackPageShown(pageName, page ? page->window() : nullptr);
 }
 
 void CrashReportingQml::addBreadcrumb(const QString& category, const QString& message)
 {
-    _reporter.addBreadcrumb(category, message);
+    reporter().addBreadcrumb(category, message);
 }
 
 int CrashReportingQml::startTransaction(const QString& name, const QString& op)
 {
-    const Transaction transaction = _reporter.startTransaction(name, op);
+    const Transaction transaction = reporter().startTransaction(name, op);
     if (!transaction.isRecording())
         return 0;
     const int handle = _nextHandle++;
@@ -60,7 +65,7 @@ void CrashReportingQml::finish(int handle, const QString& status)
 
 void registerCrashReportingQml()
 {
-    static CrashReportingQml* bridge = new CrashReportingQml(CrashReporter::instance());
+    static CrashReportingQml* bridge = new CrashReportingQml();
     qmlRegisterSingletonInstance("Zelbo.CrashReporting", 1, 0, "CrashReporting", bridge);
 }
 

@@ -19,7 +19,8 @@ class CrashReporter;
 class CrashReportingQml : public QObject {
     Q_OBJECT
 public:
-    explicit CrashReportingQml(CrashReporter& reporter, QObject* parent = nullptr);
+    // Reports through `reporter`, or through the process's client when none is given.
+    explicit CrashReportingQml(CrashReporter* reporter = nullptr, QObject* parent = nullptr);
 
     // Times a page from now to its window's next frame (call when the navigation stack shows it).
     Q_INVOKABLE void pageShown(const QString& pageName, QQuickItem* page);
@@ -32,13 +33,15 @@ public:
     Q_INVOKABLE void finish(int handle, const QString& status = QStringLiteral("ok"));
 
 private:
-    CrashReporter& _reporter;
+    CrashReporter& reporter() const;
+
+    CrashReporter* _reporter;
     QHash<int, Transaction> _transactions;
     QHash<int, Span> _spans;
     int _nextHandle = 1;
 };
 
-// Root wrapper of the screen tree: registers the QML singleton (before the engine loads) on the process's client.
+// Root wrapper of the screen tree: registers the QML singleton; call before the engine loads.
 void registerCrashReportingQml();
 
 // After the engine loaded the root window: times start-up to its first frame and keeps QML warnings as breadcrumbs.
