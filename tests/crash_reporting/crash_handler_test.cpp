@@ -150,6 +150,10 @@ TEST(CrashHandlerTest, ExceptionEscapingAnEventHandlerIsReportedAndTheLoopGoesOn
     EXPECT_EQ(exception["value"], "slot failed");
     EXPECT_EQ(exception["mechanism"]["type"], "qt.event_loop");
     EXPECT_EQ(exception["mechanism"]["handled"], false);
+    // The stack ends where the slot threw, not in the event loop that stopped the exception.
+    const nlohmann::json& frames = exception["stacktrace"]["frames"];
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(frames.back().value("function", "").find("main::{lambda()"), std::string::npos) << frameFunctions(frames);
 }
 
 }  // namespace

@@ -47,10 +47,15 @@ protected:
     QTemporaryDir _dir;
 };
 
+__attribute__((noinline)) void rejectCard()
+{
+    throw ZelboException("TEF refused sk_live_SECRET1");
+}
+
 __attribute__((noinline)) void failInsidePayment(CrashReporter& reporter)
 {
     try {
-        throw ZelboException("TEF refused sk_live_SECRET1");
+        rejectCard();
     } catch (const std::exception& error) {
         reporter.captureException(error);
     }
@@ -98,7 +103,12 @@ TEST_F(CrashReporterTest, ExceptionEventArrivesWithAuthStackContextsAndNoSecrets
     EXPECT_EQ(exception["mechanism"]["handled"], true);
     const auto& frames = exception["stacktrace"]["frames"];
     ASSERT_FALSE(frames.empty());
-    EXPECT_NE(frames.back().value("function", "").find("failInsidePayment"), std::string::npos) << frames.dump(1);
+    // The stack is the one of the throw: it ends in the thrower, called from where it was caught.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[frames.size() - 1].value("function", ""), "zelbo::(anonymous namespace)::rejectCard()")
+        << frames.dump(1);
+    EXPECT_EQ(frames[frames.size() - 2].value("function", ""),
+              "zelbo::(anonymous namespace)::failInsidePayment(zelbo::CrashReporter&)");
     EXPECT_FALSE(event["debug_meta"]["images"].empty());
     EXPECT_EQ(event["breadcrumbs"]["values"][0]["message"], "args: --api-key=[Filtered] --x");
 

@@ -141,7 +141,8 @@ nlohmann::json crashEvent(const CrashRecord& record, const nlohmann::json& conte
         frames.insert(frames.begin(), record.programCounter);
 
     StackSymbolizer symbolizer(parseMemoryMaps(record.maps), context.value("app_executable", std::string()));
-    value["stacktrace"] = {{"frames", symbolizer.frames(frames)}};
+    const bool startsAtInterruptedCode = !frames.empty() && frames.front() == record.programCounter;
+    value["stacktrace"] = {{"frames", symbolizer.frames(frames, startsAtInterruptedCode)}};
     event["exception"] = {{"values", nlohmann::json::array({value})}};
     event["debug_meta"] = symbolizer.debugMeta();
     return event;

@@ -8,6 +8,7 @@
 #include "data/services/crash_reporting/sentry_dsn.h"
 #include "data/services/crash_reporting/sentry_event.h"
 #include "data/services/crash_reporting/stack_symbolizer.h"
+#include "data/services/crash_reporting/throw_stacks.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -225,7 +226,10 @@ void CrashReporter::captureException(const std::exception& error, bool handled)
                               handled ? "generic" : "qt.event_loop", handled)})}};
     PendingEvent pending;
     pending.payload = std::move(event);
-    pending.stack = captureStackAddresses(1);
+    // Where it was thrown tells more than where it was caught; the catch site is the fallback.
+    pending.stack = throw_stacks::stackOf(error);
+    if (pending.stack.empty())
+        pending.stack = captureStackAddresses(1);
     pending.maps = currentMemoryMaps();
     pending.appExecutable = appExecutablePath();
     _shared->submit(std::move(pending));

@@ -277,7 +277,7 @@ StackSymbolizer::Module* StackSymbolizer::moduleFor(std::uint64_t address)
     return slot.get();
 }
 
-nlohmann::json StackSymbolizer::frames(const std::vector<std::uint64_t>& addresses)
+nlohmann::json StackSymbolizer::frames(const std::vector<std::uint64_t>& addresses, bool firstIsExact)
 {
     nlohmann::json frames = nlohmann::json::array();
     for (size_t i = 0; i < addresses.size(); ++i) {
@@ -288,8 +288,10 @@ nlohmann::json StackSymbolizer::frames(const std::vector<std::uint64_t>& address
             frame["package"] = module->path;
             frame["image_addr"] = hex(module->base);
             frame["in_app"] = module->path == _appExecutable;
-            // A return address points past its call: look up the byte before it, except for the faulting frame.
-            const std::uint64_t lookup = (i == 0 ? address : address - 1) - module->base + module->firstVaddr;
+            // A return address points past its call (past the function's end after a call that never
+            // returns): look up the byte before it.
+            const bool exact = i == 0 && firstIsExact;
+            const std::uint64_t lookup = (exact ? address : address - 1) - module->base + module->firstVaddr;
             if (const auto* symbol = module->symbolAt(lookup)) {
                 frame["function"] = demangle(symbol->name.c_str());
                 frame["symbol_addr"] = hex(symbol->value - module->firstVaddr + module->base);

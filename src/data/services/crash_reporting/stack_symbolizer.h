@@ -36,7 +36,8 @@ public:
     ~StackSymbolizer();
 
     // Frames for the addresses (innermost first in, oldest first out), as the crash-report protocol lists them.
-    nlohmann::json frames(const std::vector<std::uint64_t>& addresses);
+    // Every address is a return address, except the first when it is the interrupted instruction itself.
+    nlohmann::json frames(const std::vector<std::uint64_t>& addresses, bool firstIsExact = false);
     // The images that the frames produced so far came from ("debug_meta" of an event).
     nlohmann::json debugMeta() const;
 
