@@ -119,5 +119,40 @@ TEST(CrashFilesTest, CrashEventStartsAtTheInterruptedCodeAndKeepsTheCrashedRunsC
     EXPECT_TRUE(anyFrameNamed(frames, "stackOfAKnownFunction"));
 }
 
+TEST(CrashFilesTest, NamesComeOnlyFromTheBuildThatCrashed)
+{
+    const auto stack = stackOfAKnownFunction();
+    CrashRecord record;
+    record.signal = SIGABRT;
+    record.programCounter = stack.front();
+    record.frames = stack;
+    record.maps = currentMemoryMaps();
+    const std::string currentId = loadedModuleBuildIds()[appExecutable()];
+    ASSERT_EQ(currentId.size(), 40u);
+    const std::string otherId(40, 'a');
+
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> recorded;
+        bool named;
+        std::string codeId;
+    } cases[] = {
+        {"nothing recorded", {}, true, currentId},
+        {"same build", {{appExecutable(), currentId}}, true, currentId},
+        {"updated since the crash", {{appExecutable(), otherId}}, false, otherId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json event = crashEvent(record, crashContext({{"event_id", "e"}}, appExecutable(), c.recorded));
+        EXPECT_EQ(anyFrameNamed(event["exception"]["values"][0]["stacktrace"]["frames"], "stackOfAKnownFunction"),
+                  c.named);
+        for (const auto& image : event["debug_meta"]["images"]) {
+            if (image["code_file"] == appExecutable()) {
+                EXPECT_EQ(image["code_id"], c.codeId);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zelbo

@@ -100,9 +100,10 @@ std::optional<CrashRecord> parseCrashReport(const std::string& text)
     return record;
 }
 
-nlohmann::json crashContext(const nlohmann::json& baseEvent, const std::string& appExecutable)
+nlohmann::json crashContext(const nlohmann::json& baseEvent, const std::string& appExecutable,
+                            const std::map<std::string, std::string>& buildIds)
 {
-    return {{"event", baseEvent}, {"app_executable", appExecutable}};
+    return {{"event", baseEvent}, {"app_executable", appExecutable}, {"build_ids", buildIds}};
 }
 
 nlohmann::json crashEvent(const CrashRecord& record, const nlohmann::json& context)
@@ -140,7 +141,13 @@ nlohmann::json crashEvent(const CrashRecord& record, const nlohmann::json& conte
     else if (record.programCounter != 0)
         frames.insert(frames.begin(), record.programCounter);
 
-    StackSymbolizer symbolizer(parseMemoryMaps(record.maps), context.value("app_executable", std::string()));
+    std::map<std::string, std::string> buildIds;
+    if (const auto ids = context.find("build_ids"); ids != context.end() && ids->is_object())
+        for (const auto& [path, id] : ids->items())
+            if (id.is_string())
+                buildIds[path] = id.get<std::string>();
+    StackSymbolizer symbolizer(parseMemoryMaps(record.maps), context.value("app_executable", std::string()),
+                               std::move(buildIds));
     const bool startsAtInterruptedCode = !frames.empty() && frames.front() == record.programCounter;
     value["stacktrace"] = {{"frames", symbolizer.frames(frames, startsAtInterruptedCode)}};
     event["exception"] = {{"values", nlohmann::json::array({value})}};

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ std::optional<CrashRecord> parseCrashReport(const std::string& text);
 // The fatal event for a crash; `context` is what the crashed run saved at start.
 nlohmann::json crashEvent(const CrashRecord& record, const nlohmann::json& context);
 
-// The context a run saves at start: the event skeleton of that run and its executable.
-nlohmann::json crashContext(const nlohmann::json& baseEvent, const std::string& appExecutable);
+// The context a run saves at start: the event skeleton of that run, its executable and its modules' build ids.
+nlohmann::json crashContext(const nlohmann::json& baseEvent, const std::string& appExecutable,
+                            const std::map<std::string, std::string>& buildIds = {});
 
 // Events for the crashes of earlier runs in `directory`; their files are removed. Files of runs
 // still alive are left alone.

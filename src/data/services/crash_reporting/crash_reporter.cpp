@@ -203,7 +203,9 @@ void CrashReporter::refreshCrashContext()
         std::lock_guard lock(_shared->mutex);
         scope = _shared->scope;
     }
-    const std::string context = crashContext(sentry::baseEvent(scope, "fatal"), appExecutablePath()).dump();
+    static const std::map<std::string, std::string> buildIds = loadedModuleBuildIds();
+    const std::string context =
+        crashContext(sentry::baseEvent(scope, "fatal"), appExecutablePath(), buildIds).dump();
     if (crash_handler::installed())
         crash_handler::updateContext(context);
     else

@@ -1,8 +1,10 @@
 #include "data/services/crash_reporting/stack_symbolizer.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cxxabi.h>
+#include <link.h>
 #include <elf.h>
 #include <execinfo.h>
 #include <unistd.h>
@@ -243,8 +245,38 @@ std::string currentMemoryMaps()
     return maps.readAll().toStdString();  // size() is 0 for proc files: read to the end
 }
 
-StackSymbolizer::StackSymbolizer(std::vector<MemoryMapping> mappings, std::string appExecutable)
-    : _mappings(std::move(mappings)), _appExecutable(std::move(appExecutable))
+std::map<std::string, std::string> loadedModuleBuildIds()
+{
+    std::map<std::string, std::string> ids;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            auto& out = *static_cast<std::map<std::string, std::string>*>(data);
+            const QString name = info->dlpi_name && info->dlpi_name[0]
+                                     ? QString::fromLocal8Bit(info->dlpi_name)
+                                     : QStringLiteral("/proc/self/exe");
+            const std::string path = QFileInfo(name).canonicalFilePath().toStdString();
+            if (path.empty())
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_NOTE)
+                    continue;
+                StackSymbolizer::Module module;
+                module.readBuildId(reinterpret_cast<const uchar*>(info->dlpi_addr + ph.p_vaddr), ph.p_memsz);
+                if (!module.buildId.empty()) {
+                    out[path] = module.buildId;
+                    break;
+                }
+            }
+            return 0;
+        },
+        &ids);
+    return ids;
+}
+
+StackSymbolizer::StackSymbolizer(std::vector<MemoryMapping> mappings, std::string appExecutable,
+                                 std::map<std::string, std::string> buildIds)
+    : _mappings(std::move(mappings)), _appExecutable(std::move(appExecutable)), _buildIds(std::move(buildIds))
 {
 }
 
@@ -273,6 +305,11 @@ StackSymbolizer::Module* StackSymbolizer::moduleFor(std::uint64_t address)
             }
         }
         slot->load();
+        const auto recorded = _buildIds.find(hit->path);
+        if (recorded != _buildIds.end() && recorded->second != slot->buildId) {
+            slot->symbols.clear();  // names from another build would be wrong names
+            slot->buildId = recorded->second;
+        }
     }
     return slot.get();
 }

@@ -29,10 +29,16 @@ std::vector<std::uint64_t> captureStackAddresses(int skip);
 // The text of /proc/self/maps (empty when unreadable).
 std::string currentMemoryMaps();
 
+// The GNU build ids of the modules loaded now, by canonical path (read from memory, no file access).
+std::map<std::string, std::string> loadedModuleBuildIds();
+
 // Symbolizes the addresses of one process from its memory map; reads function names from the modules' ELF symbol tables.
 class StackSymbolizer {
 public:
-    StackSymbolizer(std::vector<MemoryMapping> mappings, std::string appExecutable);
+    // `buildIds` are the ids the modules had in the process that made the stack: a file on disk that
+    // changed since (an update) is not used for names, and the recorded id is reported instead.
+    StackSymbolizer(std::vector<MemoryMapping> mappings, std::string appExecutable,
+                    std::map<std::string, std::string> buildIds = {});
     ~StackSymbolizer();
 
     // Frames for the addresses (innermost first in, oldest first out), as the crash-report protocol lists them.
@@ -41,12 +47,14 @@ public:
     // The images that the frames produced so far came from ("debug_meta" of an event).
     nlohmann::json debugMeta() const;
 
-private:
     struct Module;
+
+private:
     Module* moduleFor(std::uint64_t address);
 
     std::vector<MemoryMapping> _mappings;
     std::string _appExecutable;
+    std::map<std::string, std::string> _buildIds;
     std::map<std::string, std::unique_ptr<Module>> _modules;
 };
 
