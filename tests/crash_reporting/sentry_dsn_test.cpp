@@ -99,5 +99,17 @@ TEST(SentryDsnTest, CommandLineOverridesTheEnvironment)
     qunsetenv(kSentryDsnEnvironmentVariable);
 }
 
+TEST(SentryDsnTest, SecretOptionsOfTheCommandLineBecomeSecretsToScrub)
+{
+    const QStringList args = {QStringLiteral("zelbo-kiosk"),
+                              QStringLiteral("--api-key=k-123456"),
+                              QStringLiteral("--minio-secret-key=s/3cr3t"),
+                              QStringLiteral("--api-key="),
+                              QStringLiteral("--lang=pt"),
+                              QStringLiteral("x--token=ignored")};
+    EXPECT_EQ(crashReporterOptionsFromSettings(args).secrets,
+              (QStringList{QStringLiteral("k-123456"), QStringLiteral("s/3cr3t")}));
+}
+
 }  // namespace
 }  // namespace zelbo

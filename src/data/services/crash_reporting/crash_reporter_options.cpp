@@ -1,5 +1,6 @@
 #include "data/services/crash_reporting/crash_reporter_options.h"
 
+#include <QRegularExpression>
 #include <QtGlobal>
 
 namespace zelbo {
@@ -18,10 +19,25 @@ QString sentryDsnFromSettings(const QStringList& args)
     return qEnvironmentVariable(kSentryDsnEnvironmentVariable).trimmed();
 }
 
+QStringList secretArgumentValues(const QStringList& args)
+{
+    static const QRegularExpression secretOption(
+        QStringLiteral("^--[-\\w.]*(?:key|secret|token|password)[-\\w.]*=(.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList values;
+    for (const QString& arg : args) {
+        const auto match = secretOption.match(arg);
+        if (match.hasMatch())
+            values << match.captured(1);
+    }
+    return values;
+}
+
 CrashReporterOptions crashReporterOptionsFromSettings(const QStringList& args)
 {
     CrashReporterOptions options;
     options.dsn = sentryDsnFromSettings(args);
+    options.secrets = secretArgumentValues(args);
     return options;
 }
 

@@ -31,7 +31,10 @@ inline constexpr const char* kSentryDsnArgumentPrefix = "--sentry-dsn=";
 // The DSN from the installation settings: the first non-empty "--sentry-dsn=" argument, else ZELBO_SENTRY_DSN.
 QString sentryDsnFromSettings(const QStringList& args);
 
-// Options for a kiosk in service: the DSN from the settings, everything else at its default.
+// The values of secret-looking options ("--api-key=...", "--minio-secret=..."): never to be reported.
+QStringList secretArgumentValues(const QStringList& args);
+
+// Options for a kiosk in service: the DSN from the settings, the command line's secrets, the rest at its default.
 CrashReporterOptions crashReporterOptionsFromSettings(const QStringList& args);
 
 }  // namespace zelbo
