@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -151,6 +153,44 @@ TEST(CrashFilesTest, NamesComeOnlyFromTheBuildThatCrashed)
                 EXPECT_EQ(image["code_id"], c.codeId);
             }
         }
+    }
+}
+
+TEST(CrashFilesTest, DamagedFilesOfEarlierRunsAreReadAsFarAsTheyGoAndRemoved)
+{
+    const struct {
+        const char* name;
+        QByteArray report;
+        QByteArray context;
+        bool event;
+    } cases[] = {
+        {"clean exit", "", "{}", false},
+        {"cut off after the signal", "signal 11\nfault 0x", "{\"event\":{\"event_id\":\"x\"}}", true},
+        {"garbage maps and context", QByteArray("signal 7\npc zz\nframe 0xffffffffffffffff\nmaps\n") + QByteArray(3000, '\xff'),
+         "{not json", true},
+        {"binary noise", QByteArray(5000, '\0'), QByteArray(), false},
+        {"no context file", "signal 4\nframe 0x1\n", QByteArray(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const CrashFilePaths paths = crashFilePathsFor(dir.path(), 4242);
+        QFile report(paths.report);
+        ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+        report.write(c.report);
+        report.close();
+        if (!c.context.isNull()) {
+            QFile context(paths.context);
+            ASSERT_TRUE(context.open(QIODevice::WriteOnly));
+            context.write(c.context);
+        }
+        const auto events = collectCrashEvents(dir.path());
+        EXPECT_EQ(events.size(), c.event ? 1u : 0u);
+        for (const auto& event : events) {
+            EXPECT_EQ(event["level"], "fatal");
+            EXPECT_EQ(event["event_id"].get<std::string>().empty(), false);
+        }
+        EXPECT_TRUE(QDir(dir.path()).isEmpty());
     }
 }
 

@@ -28,10 +28,14 @@ EnvelopeTransport::~EnvelopeTransport() = default;
 
 void EnvelopeTransport::start()
 {
-    for (nlohmann::json& event : collectCrashEvents(_options.queueDirectory)) {
-        PendingEvent pending;
-        pending.payload = std::move(event);
-        submit(std::move(pending));
+    try {
+        for (nlohmann::json& event : collectCrashEvents(_options.queueDirectory)) {
+            PendingEvent pending;
+            pending.payload = std::move(event);
+            submit(std::move(pending));
+        }
+    } catch (const std::exception& error) {
+        log::line("❌ Crash reports of earlier runs could not be read: " + log::describe(error));
     }
     sendNext();
 }
@@ -53,6 +57,16 @@ void EnvelopeTransport::roundEnded(int pending)
 }
 
 void EnvelopeTransport::submit(PendingEvent event)
+{
+    // A failure here must not travel back into the reporting of failures.
+    try {
+        prepareAndQueue(std::move(event));
+    } catch (const std::exception& error) {
+        log::line("❌ Crash report could not be prepared: " + log::describe(error));
+    }
+}
+
+void EnvelopeTransport::prepareAndQueue(PendingEvent event)
 {
     nlohmann::json& payload = event.payload;
     if (!event.stack.empty() && payload.contains("exception")) {

@@ -54,6 +54,7 @@ signals:
     void flushed(int pending);
 
 private:
+    void prepareAndQueue(PendingEvent event);
     void sendNext();
     void finished(QNetworkReply* reply, const QString& path);
     void roundEnded(int pending);
