@@ -232,8 +232,7 @@ void CrashReporter::captureException(const std::exception& error, bool handled)
     pending.stack = throw_stacks::stackOf(error);
     if (pending.stack.empty())
         pending.stack = captureStackAddresses(1);
-    pending.maps = currentMemoryMaps();
-    pending.appExecutable = appExecutablePath();
+    // The memory map and executable of this process are read on the worker: this thread only walks its stack.
     _shared->submit(std::move(pending));
 }
 

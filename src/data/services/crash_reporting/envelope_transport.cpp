@@ -5,6 +5,7 @@
 #include "data/services/crash_reporting/sentry_event.h"
 #include "data/services/crash_reporting/stack_symbolizer.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -70,6 +71,10 @@ void EnvelopeTransport::prepareAndQueue(PendingEvent event)
 {
     nlohmann::json& payload = event.payload;
     if (!event.stack.empty() && payload.contains("exception")) {
+        if (event.maps.empty())  // a stack of this very process
+            event.maps = currentMemoryMaps();
+        if (event.appExecutable.empty())
+            event.appExecutable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
         StackSymbolizer symbolizer(parseMemoryMaps(event.maps), event.appExecutable);
         payload["exception"]["values"][0]["stacktrace"] = {{"frames", symbolizer.frames(event.stack)}};
         payload["debug_meta"] = symbolizer.debugMeta();

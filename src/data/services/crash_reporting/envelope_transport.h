@@ -26,8 +26,8 @@ struct PendingEvent {
     std::string itemType = "event";
     nlohmann::json payload;
     std::vector<std::uint64_t> stack;  // innermost first; goes to exception.values[0]
-    std::string maps;
-    std::string appExecutable;
+    std::string maps;           // empty: the stack is of this process, read its map when symbolizing
+    std::string appExecutable;  // empty: this process's executable
     nlohmann::json extraHeader = nlohmann::json::object();
 };
 
