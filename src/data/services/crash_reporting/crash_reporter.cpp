@@ -119,12 +119,12 @@ CrashReporter* g_process = nullptr;
 CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
     : QObject(parent), _shared(std::make_shared<Shared>())
 {
-    setUp(std::move(options), true);
+    setUp(std::move(options));
 }
 
 CrashReporter::CrashReporter(DisabledTag) : _shared(std::make_shared<Shared>()) {}
 
-void CrashReporter::setUp(CrashReporterOptions options, bool announce)
+void CrashReporter::setUp(CrashReporterOptions options)
 {
     _shared->scrubber->addSecrets(options.secrets);
     if (options.release.isEmpty())
@@ -135,8 +135,7 @@ void CrashReporter::setUp(CrashReporterOptions options, bool announce)
     _shared->options = options;
 
     if (options.dsn.trimmed().isEmpty()) {
-        if (announce)
-            log::line("⚠️  Crash reporting disabled: no DSN (set ZELBO_SENTRY_DSN or --sentry-dsn=)");
+        log::line("⚠️  Crash reporting disabled: no DSN (set ZELBO_SENTRY_DSN or --sentry-dsn=)");
         return;
     }
     QString error;

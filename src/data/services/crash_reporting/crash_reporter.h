@@ -14,7 +14,6 @@ class QQuickWindow;
 
 namespace zelbo {
 
-class SecretScrubber;
 class EnvelopeTransport;
 
 // One per process through init()/instance(); tests may build their own. Every capture is cheap for
@@ -70,7 +69,7 @@ signals:
 private:
     struct DisabledTag {};
     explicit CrashReporter(DisabledTag);
-    void setUp(CrashReporterOptions options, bool announce);
+    void setUp(CrashReporterOptions options);
     void refreshCrashContext();
 
     struct Shared;
