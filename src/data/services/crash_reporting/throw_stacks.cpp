@@ -4,6 +4,7 @@
 #include <execinfo.h>
 
 #include <array>
+#include <cstdlib>
 #include <mutex>
 #include <typeinfo>
 
@@ -61,6 +62,8 @@ extern "C" [[noreturn]] void __cxa_throw(void* thrown, std::type_info* type, voi
 {
     using Throw = void (*)(void*, std::type_info*, void (*)(void*));
     static const Throw runtimeThrow = reinterpret_cast<Throw>(::dlsym(RTLD_NEXT, "__cxa_throw"));
+    if (!runtimeThrow)  // only with a statically linked C++ runtime, which this program does not use
+        std::abort();
     zelbo::throw_stacks::remember(thrown);
     runtimeThrow(thrown, type, destructor);
     __builtin_unreachable();
