@@ -4,6 +4,10 @@
 #include "core/provider_container.h"
 #include "core/provider_scope.h"
 #include "core/wait.h"
+#include "data/services/crash_reporting/crash_reporter.h"
+#include "data/services/crash_reporting/crash_reporting_application.h"
+#include "data/services/crash_reporting/crash_reporting_qml.h"
+#include "data/services/tef/tef_providers.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -26,8 +30,8 @@ int main(int argc, char* argv[])
     sinceLaunch.start();
     zelbo::registerPlatformServices();
 
-    // 1. The UI binding. Crash reporting instruments it once its client exists (step 6).
-    QGuiApplication app(argc, argv);
+    // 1. The UI binding, in the form crash reporting instruments (errors reaching the event loop).
+    zelbo::CrashReportingGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
 
@@ -47,13 +51,19 @@ int main(int argc, char* argv[])
     // 5. The TEF initialisation, without being awaited.
     auto tefStart = zelbo::initializeTefAtStart(container);
 
-    // 6. The screen tree, with the container exposed to every page.
+    // 6. Crash reporting (every transaction recorded), then the screen tree inside its root wrapper,
+    //    with the container exposed to every page.
+    zelbo::CrashReporter::init(zelbo::crashReporterOptionsFromSettings(args));
+    zelbo::CrashReporter::instance().addSecret(container.read(zelbo::tefSettingsProvider).apiKey);
+    auto configSecrets = zelbo::shareConfigWithCrashReporting(container);
+    zelbo::registerCrashReportingQml();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     zelbo::ProviderScope::attach(engine, container);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    zelbo::instrumentRootWindow(engine);
 
     if (args.contains(QLatin1String(kQuitAfterFirstFrame))) {
         // Start-up measurements: report launch to first frame and leave.

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "data/database/database_providers.h"
+#include "data/services/crash_reporting/crash_reporter.h"
 #include "data/services/tef/tef_providers.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,25 @@ QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
             log::line("TEF not initialized (zelbo may not be configured yet)");
     } catch (const std::exception& error) {
         log::line("Failed to initialize TEF: " + log::describe(error));
+    }
+}
+
+QCoro::Task<void> shareConfigWithCrashReporting(ProviderContainer& container)
+{
+    try {
+        const auto config = co_await container.future(zelboConfigProvider);
+        if (!config)
+            co_return;
+        auto& reporter = CrashReporter::instance();
+        reporter.addSecret(config->apiKey);
+        if (config->minioSecretKey)
+            reporter.addSecret(*config->minioSecretKey);
+        if (config->minioAccessKey)
+            reporter.addSecret(*config->minioAccessKey);
+        reporter.setTag(QStringLiteral("store_id"), config->storeId);
+        reporter.setTag(QStringLiteral("kiosk_id"), config->zelboId);
+    } catch (const std::exception&) {
+        // The services that need the row report its failure themselves.
     }
 }
 

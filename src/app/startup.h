@@ -19,4 +19,7 @@ QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& conta
 // Starts the TEF initialisation through its entry and reports the outcome. Never fails.
 QCoro::Task<void> initializeTefAtStart(ProviderContainer& container);
 
+// Once the configuration row is read: its secrets are scrubbed from crash reports, its ids tag them.
+QCoro::Task<void> shareConfigWithCrashReporting(ProviderContainer& container);
+
 }  // namespace zelbo

@@ -15,6 +15,7 @@ namespace {
 struct KioskRun {
     int exitCode = -1;
     std::vector<std::string> lines;
+    std::vector<std::string> qmlWarnings;
     bool has(const std::string& line) const
     {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -36,7 +37,9 @@ protected:
         QProcess kiosk;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
-        env.insert("XDG_RUNTIME_DIR", home.path());
+        QDir(home.path()).mkpath("run");
+        QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("XDG_DOCUMENTS_DIR");
         env.remove("XDG_CONFIG_HOME");
@@ -49,6 +52,10 @@ protected:
         for (const QByteArray& line : kiosk.readAllStandardOutput().split('\n')) {
             if (!line.isEmpty())
                 run.lines.push_back(line.toStdString());
+        }
+        for (const QByteArray& line : kiosk.readAllStandardError().split('\n')) {
+            if (line.contains("qrc:") || line.contains(".qml"))
+                run.qmlWarnings.push_back(line.toStdString());
         }
         return run;
     }
@@ -92,6 +99,7 @@ TEST_F(Startup, FirstStartCreatesTheDatabaseWithEmptyTablesAndShowsTheShell)
     EXPECT_EQ(configRows(), 0);
     EXPECT_FALSE(run.mentions("api-key"));
     EXPECT_TRUE(run.mentions("First frame after"));
+    EXPECT_TRUE(run.qmlWarnings.empty()) << run.qmlWarnings.front();
 }
 
 TEST_F(Startup, ApiKeyArgumentEdgeCases)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Zelbo
 
 // The application shell: one window, a 1080 x 1920 portrait design scaled to it, one navigation stack.
 ApplicationWindow {
