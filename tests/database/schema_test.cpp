@@ -285,7 +285,7 @@ TEST_F(SchemaTest, FailingUpgradeStepFailsTheStatementAndLeavesTheFileAsItWas)
 TEST_F(SchemaTest, OpeningWaitsForTheFirstStatementAndCreatesTheFolder)
 {
     const QString nested = _dir.filePath("Documents/sub/zelbo.db");
-    AppDatabase db(DatabaseConnection::forFile(nested));
+    AppDatabase db(nested);
     EXPECT_FALSE(QFile::exists(nested));
 
     EXPECT_EQ(await(db.getAllCategories()).size(), 0u);

@@ -79,5 +79,13 @@ TEST_F(WorkerTest, WritesStartedBeforeTheDatabaseGoesAwayAreStillWritten)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM orders"), 1);
 }
 
+TEST_F(WorkerTest, ADatabaseWhoseLastOwnerIsAJobClosesOnTheWorker)
+{
+    std::shared_ptr<AppDatabase> db = open();
+    auto task = db->run([keep = db](SQLite::Database&) { return 7; });
+    db.reset();  // the job now holds the last reference and releases it on the worker thread
+    EXPECT_EQ(await(std::move(task)), 7);
+}
+
 }  // namespace
 }  // namespace zelbo::db::test

@@ -30,6 +30,8 @@ public:
 
     // The database over `connection`; the schema migration is installed as its opening step.
     explicit AppDatabase(std::shared_ptr<DatabaseConnection> connection);
+    // The database in the file at `path` (tests, tools).
+    explicit AppDatabase(QString path) : AppDatabase(DatabaseConnection::forFile(std::move(path))) {}
     AppDatabase(const AppDatabase&) = delete;
     AppDatabase& operator=(const AppDatabase&) = delete;
 

@@ -17,22 +17,19 @@
 
 namespace zelbo::db {
 
-DatabaseConnection::DatabaseConnection(Opener opener) : _opener(std::move(opener))
+DatabaseConnection::DatabaseConnection(Opener opener)
+    : _worker(std::make_shared<Worker>(std::move(opener)))
 {
-    _worker = std::thread([this] { _workerLoop(); });
+    _thread = std::thread([worker = _worker] { worker->loop(); });
 }
 
 DatabaseConnection::~DatabaseConnection()
 {
-    {
-        std::lock_guard lock(_mutex);
-        _stopping = true;
-    }
-    _wake.notify_one();
-    if (_worker.get_id() == std::this_thread::get_id())
-        _worker.detach();  // released from inside a job: the loop ends on its own
-    else if (_worker.joinable())
-        _worker.join();
+    _worker->stop();
+    if (_thread.get_id() == std::this_thread::get_id())
+        _thread.detach();  // released by a job: the thread drains the queue and ends by itself
+    else
+        _thread.join();
 }
 
 std::shared_ptr<DatabaseConnection> DatabaseConnection::forFile(QString path)
@@ -40,13 +37,15 @@ std::shared_ptr<DatabaseConnection> DatabaseConnection::forFile(QString path)
     return std::make_shared<DatabaseConnection>([path] { return openDatabaseFile(path); });
 }
 
-void DatabaseConnection::setSetup(Setup setup)
+void DatabaseConnection::setSetup(Setup setup) { _worker->setSetup(std::move(setup)); }
+
+void DatabaseConnection::Worker::setSetup(Setup setup)
 {
     std::lock_guard lock(_mutex);
     _setup = std::move(setup);
 }
 
-void DatabaseConnection::_post(std::function<void()> job)
+void DatabaseConnection::Worker::post(std::function<void(Worker&)> job)
 {
     {
         std::lock_guard lock(_mutex);
@@ -55,10 +54,19 @@ void DatabaseConnection::_post(std::function<void()> job)
     _wake.notify_one();
 }
 
-void DatabaseConnection::_workerLoop()
+void DatabaseConnection::Worker::stop()
+{
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_one();
+}
+
+void DatabaseConnection::Worker::loop()
 {
     for (;;) {
-        std::function<void()> job;
+        std::function<void(Worker&)> job;
         {
             std::unique_lock lock(_mutex);
             _wake.wait(lock, [this] { return _stopping || !_queue.empty(); });
@@ -67,12 +75,12 @@ void DatabaseConnection::_workerLoop()
             job = std::move(_queue.front());
             _queue.pop_front();
         }
-        job();
+        job(*this);
     }
     _db.reset();
 }
 
-SQLite::Database& DatabaseConnection::_database()
+SQLite::Database& DatabaseConnection::Worker::database()
 {
     if (_openError)
         std::rethrow_exception(_openError);

@@ -58,9 +58,9 @@ public:
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
         promise->start();
-        _post([this, promise, job = std::move(job)]() mutable {
+        _post([promise, job = std::move(job)](Worker& worker) mutable {
             try {
-                SQLite::Database& db = _database();
+                SQLite::Database& db = worker.database();
                 if constexpr (std::is_void_v<R>)
                     job(db);
                 else
@@ -100,21 +100,36 @@ public:
     }
 
 private:
-    void _post(std::function<void()> job);
-    void _workerLoop();
-    SQLite::Database& _database();  // worker thread only
+    // The worker's state, shared with its thread so that a connection released from inside a
+    // job (on the worker itself) can let the thread finish on its own.
+    class Worker {
+    public:
+        explicit Worker(Opener opener) : _opener(std::move(opener)) {}
+        void setSetup(Setup setup);
+        // The open, migrated connection (worker thread only); rethrows a failed opening.
+        SQLite::Database& database();
+        void post(std::function<void(Worker&)> job);
+        void stop();
+        // Runs jobs until stopped and drained.
+        void loop();
 
-    Opener _opener;
-    Setup _setup;
-    std::unique_ptr<SQLite::Database> _db;  // worker thread only
-    std::exception_ptr _openError;           // worker thread only
-    bool _setupDone = false;                 // worker thread only
+    private:
+        Opener _opener;
+        std::unique_ptr<SQLite::Database> _db;  // worker thread only
+        std::exception_ptr _openError;          // worker thread only
+        bool _setupDone = false;                // worker thread only
 
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    std::deque<std::function<void()>> _queue;
-    bool _stopping = false;
-    std::thread _worker;
+        std::mutex _mutex;
+        std::condition_variable _wake;
+        Setup _setup;
+        std::deque<std::function<void(Worker&)>> _queue;
+        bool _stopping = false;
+    };
+
+    void _post(std::function<void(Worker&)> job) { _worker->post(std::move(job)); }
+
+    std::shared_ptr<Worker> _worker;
+    std::thread _thread;
 };
 
 // Opens (creating when missing, with its folder) the database file at `path`, readable and
