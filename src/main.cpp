@@ -16,6 +16,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 Q_IMPORT_QML_PLUGIN(ZelboPlugin)
 
 namespace {
@@ -73,6 +76,11 @@ int main(int argc, char* argv[])
                 window, &QQuickWindow::frameSwapped, &app,
                 [&sinceLaunch]() {
                     zelbo::log::line("First frame after " + std::to_string(sinceLaunch.elapsed()) + " ms");
+                    // The start-up bench times launch to first frame, not tear-down: it asks to leave at once.
+                    if (qEnvironmentVariableIntValue("ZELBO_FAST_EXIT") == 1) {
+                        std::fflush(stdout);
+                        std::_Exit(0);
+                    }
                     QCoreApplication::quit();
                 },
                 Qt::QueuedConnection);

@@ -3,6 +3,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
+#include <cstdlib>
+
 int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
@@ -14,6 +16,7 @@ Window { width: 540; height: 960; visible: true; Rectangle { anchors.fill: paren
     if (engine.rootObjects().isEmpty())
         return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Leave at once on the first frame, as the kiosk's measurement mode does.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, []() { std::_Exit(0); }, Qt::QueuedConnection);
     return app.exec();
 }

@@ -7,7 +7,7 @@ build="${1:-$root/build}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
-export HOME="$home" XDG_RUNTIME_DIR="$home/run"
+export HOME="$home" XDG_RUNTIME_DIR="$home/run" ZELBO_FAST_EXIT=1
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 runs="${RUNS:-15}"
 
