@@ -1,0 +1,51 @@
+#pragma once
+// What an approved payment sets off outside the payment screen: recording the order and printing
+// its receipt. The flow reaches both through these functions, filled from the container.
+
+#include "core/provider_container.h"
+#include "data/services/tef/tef_models.h"
+#include "domain/models/cart_item.h"
+#include "domain/models/order_models.h"
+#include "domain/models/payment_method.h"
+
+#include <QList>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace zelbo {
+
+// Prints one receipt: the order, the store name (absent when unknown) and the transaction.
+using PrintOrderReceipt =
+    std::function<QCoro::Task<void>(OrderModel order, std::optional<QString> storeName, TefTransacaoData tef)>;
+
+// The two services the payment flow hands an approved payment to.
+struct PaymentEffects {
+    // Stores and publishes the order for the cart's lines and yields it (the order repository's
+    // createOrderFromCart); a failure is the flow's to log.
+    std::function<QCoro::Task<OrderModel>(QList<CartItem> lines, PaymentMethodType method, QString storeId,
+        QString zelboId, TefTransacaoData tef)>
+        createOrderFromCart;
+    // The receipt printer of the moment, or an empty function when none is configured.
+    std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter;
+};
+
+// The effects the payment flows use. Its functions look their services up in the container when
+// they are called, so this entry watches nothing and a running payment is never rebuilt by it.
+// Until the order repository and the receipt printer are wired in, recording fails (logged by the
+// flow, the payment still shows as approved) and there is no printer.
+inline const Provider<PaymentEffects> paymentEffectsProvider{"paymentEffectsProvider", [](Ref&) {
+    PaymentEffects effects;
+    effects.createOrderFromCart = [](QList<CartItem>, PaymentMethodType, QString, QString,
+                                      TefTransacaoData) -> QCoro::Task<OrderModel> {
+        throw ZelboException("Order recording is not available");
+        co_return OrderModel(OrderModel::Fields{});
+    };
+    effects.receiptPrinter = []() -> QCoro::Task<PrintOrderReceipt> { co_return PrintOrderReceipt{}; };
+    return effects;
+}};
+
+}  // namespace zelbo

@@ -1,0 +1,81 @@
+#include "ui/payment/view_models/payment_rules.h"
+
+#include "core/errors.h"
+#include "core/log.h"
+#include "data/services/tef/tef_errors.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <string>
+
+namespace zelbo {
+
+QString tefTipoFor(PaymentMethodType method)
+{
+    switch (method) {
+    case PaymentMethodType::creditCard:
+        return QStringLiteral("credito");
+    case PaymentMethodType::debitCard:
+        return QStringLiteral("debito");
+    case PaymentMethodType::pix:
+        return QStringLiteral("pix");
+    }
+    throw ProgrammingError("unknown payment method type");
+}
+
+QString waitingStatusFor(PaymentMethodType method)
+{
+    return method == PaymentMethodType::pix ? payment_texts::pixWaiting : payment_texts::cardWaiting;
+}
+
+std::int64_t paymentAmountInCentavos(double reais)
+{
+    const double centavos = reais * 100.0;
+    // llround has no defined result outside the integer range; 2^53 keeps every centavo exact.
+    constexpr double limit = 9007199254740992.0;
+    if (!std::isfinite(centavos) || std::fabs(centavos) >= limit)
+        throw ZelboException("Invalid payment amount: " + std::to_string(reais));
+    return static_cast<std::int64_t>(std::llround(centavos));
+}
+
+QString paymentErrorMessage(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TefHttpError& httpError) {
+        if (httpError.kind() == TefHttpErrorKind::badStatus && httpError.statusCode() == 409)
+            return payment_texts::busy;
+        switch (httpError.kind()) {
+        case TefHttpErrorKind::replyTimeout:
+            return payment_texts::replyTimeout;
+        case TefHttpErrorKind::connectionError:
+        case TefHttpErrorKind::connectionTimeout:
+            return payment_texts::unreachable;
+        case TefHttpErrorKind::badStatus:
+        case TefHttpErrorKind::cancelled:
+        case TefHttpErrorKind::other:
+            break;
+        }
+        const QString description = httpError.message();
+        return payment_texts::communicationPrefix + (description.isEmpty() ? QStringLiteral("null") : description);
+    } catch (...) {
+        return payment_texts::unexpectedPrefix + QString::fromStdString(log::describe(std::current_exception()));
+    }
+}
+
+std::optional<QString> storeNameFromConfiguration(const QString& storeConfiguration)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(storeConfiguration.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue name = document.object().value(QStringLiteral("storeName"));
+    if (!name.isString())
+        return std::nullopt;
+    return name.toString();
+}
+
+}  // namespace zelbo

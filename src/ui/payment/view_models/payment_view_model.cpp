@@ -1,0 +1,285 @@
+#include "ui/payment/view_models/payment_view_model.h"
+
+#include "core/log.h"
+#include "core/money.h"
+#include "core/provider_container.h"
+#include "core/shared_qobject.h"
+#include "data/database/database_providers.h"
+#include "data/services/crash_reporting/crash_reporter.h"
+#include "data/services/tef/tef_providers.h"
+#include "ui/cart/view_models/cart_view_model.h"
+#include "ui/payment/view_models/payment_rules.h"
+
+#include <QVariantMap>
+
+namespace zelbo {
+namespace {
+
+// The trace status of a payment that ended in PaymentError.
+QString traceStatusFor(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TefHttpError& httpError) {
+        if (httpError.statusCode() == 409)
+            return QStringLiteral("resource_exhausted");
+        switch (httpError.kind()) {
+        case TefHttpErrorKind::replyTimeout:
+            return QStringLiteral("deadline_exceeded");
+        case TefHttpErrorKind::connectionError:
+        case TefHttpErrorKind::connectionTimeout:
+            return QStringLiteral("unavailable");
+        case TefHttpErrorKind::cancelled:
+            return QStringLiteral("cancelled");
+        default:
+            return QStringLiteral("unknown");
+        }
+    } catch (...) {
+        return QStringLiteral("internal_error");
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<PaymentViewModel> PaymentViewModel::create(double amount, QString languageCode,
+    ProviderContainer& container, std::shared_ptr<CartViewModel> cart, PaymentEffects effects)
+{
+    return std::shared_ptr<PaymentViewModel>(
+        new PaymentViewModel(amount, std::move(languageCode), container, std::move(cart), std::move(effects)),
+        DeleteLater{});
+}
+
+PaymentViewModel::PaymentViewModel(double amount, QString languageCode, ProviderContainer& container,
+    std::shared_ptr<CartViewModel> cart, PaymentEffects effects)
+    : _amount(amount)
+    , _languageCode(std::move(languageCode))
+    , _container(&container)
+    , _cart(std::move(cart))
+    , _effects(std::move(effects))
+{
+}
+
+PaymentViewModel::~PaymentViewModel() = default;
+
+QString PaymentViewModel::formattedAmount() const
+{
+    return formatMoney(_amount);
+}
+
+QList<PaymentMethod> PaymentViewModel::getAvailablePaymentMethods() const
+{
+    return PaymentMethod::offered();
+}
+
+QVariantList PaymentViewModel::availablePaymentMethodsForQml() const
+{
+    QVariantList out;
+    for (const PaymentMethod& method : getAvailablePaymentMethods()) {
+        out.append(QVariantMap{
+            {QStringLiteral("id"), method.id()},
+            {QStringLiteral("type"), paymentMethodTypeText(method.type())},
+            {QStringLiteral("enabled"), method.enabled()},
+        });
+    }
+    return out;
+}
+
+QString PaymentViewModel::selectedMethod() const
+{
+    if (const auto* processing = std::get_if<PaymentProcessing>(&_state))
+        return paymentMethodTypeText(processing->selectedMethod);
+    return {};
+}
+
+QString PaymentViewModel::statusMessage() const
+{
+    if (const auto* processing = std::get_if<PaymentProcessing>(&_state))
+        return processing->statusMessage;
+    return {};
+}
+
+QString PaymentViewModel::orderNumber() const
+{
+    if (const auto* success = std::get_if<PaymentSuccess>(&_state))
+        return success->orderNumber.value_or(QString());
+    return {};
+}
+
+bool PaymentViewModel::hasOrderNumber() const
+{
+    const auto* success = std::get_if<PaymentSuccess>(&_state);
+    return success && success->orderNumber.has_value();
+}
+
+QString PaymentViewModel::errorMessage() const
+{
+    if (const auto* error = std::get_if<PaymentError>(&_state))
+        return error->errorMessage;
+    return {};
+}
+
+void PaymentViewModel::selectPaymentMethod(const PaymentMethod& method)
+{
+    // A second tap before the screen redrew, or a tap after approval, must not start a second charge.
+    if (isProcessing() || isSuccess()) {
+        log::line(QStringLiteral("⚠️  Payment method ignored: a payment is already ") +
+            (isProcessing() ? QStringLiteral("running") : QStringLiteral("approved")));
+        return;
+    }
+    const std::uint64_t run = ++_run;
+    auto task = _pay(shared_from_this(), method.type(), run);
+    Q_UNUSED(task);  // runs on its own; _pay catches every failure
+}
+
+bool PaymentViewModel::selectPaymentMethodById(const QString& methodId)
+{
+    for (const PaymentMethod& method : getAvailablePaymentMethods()) {
+        if (method.id() == methodId) {
+            selectPaymentMethod(method);
+            return true;
+        }
+    }
+    log::line(QStringLiteral("❌ Unknown payment method: ") + methodId);
+    return false;
+}
+
+void PaymentViewModel::reset()
+{
+    ++_run;
+    _publish(PaymentIdle{});
+}
+
+QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self, PaymentMethodType method,
+    std::uint64_t run)
+{
+    Q_UNUSED(self);
+    const Transaction trace = CrashReporter::instance().startTransaction(
+        QStringLiteral("payment"), QStringLiteral("payment.flow"));
+    const QString tipo = tefTipoFor(method);
+    trace.setData(QStringLiteral("tipo"), tipo);
+    _publish(PaymentProcessing{method, _amount, payment_texts::starting}, run);
+
+    Span tefSpan;
+    try {
+        auto clientTask = _container->future(tefClientProvider);
+        const std::shared_ptr<TefClient> client = co_await clientTask;
+        if (!client) {
+            _publish(PaymentError{payment_texts::tefNotConfigured}, run);
+            trace.finish(QStringLiteral("failed_precondition"));
+            co_return;
+        }
+        _publish(PaymentProcessing{method, _amount, waitingStatusFor(method)}, run);
+
+        TefPagamentoRequest request;
+        request.tipo = tipo;
+        request.valor = paymentAmountInCentavos(_amount);
+        trace.setData(QStringLiteral("valor"), QVariant::fromValue<qint64>(request.valor));
+        tefSpan = trace.startChild(QStringLiteral("http.client"), QStringLiteral("POST /pagamento"));
+        auto paymentTask = client->pagamento(request);
+        const TefPagamentoResponse reply = co_await paymentTask;
+        tefSpan.finish(QStringLiteral("ok"));
+
+        if (!reply.sucesso) {
+            _publish(PaymentError{reply.mensagem}, run);
+            trace.finish(QStringLiteral("aborted"));
+            co_return;
+        }
+        if (!reply.tef) {
+            _publish(PaymentError{payment_texts::invalidReply}, run);
+            trace.finish(QStringLiteral("internal_error"));
+            co_return;
+        }
+        const TefTransacaoData tef = *reply.tef;
+        if (!tef.isAprovada()) {
+            _publish(PaymentError{tef.mensagemResultado}, run);
+            trace.finish(QStringLiteral("aborted"));
+            co_return;
+        }
+
+        if (!reply.confirmada) {
+            log::line(
+                QStringLiteral("WARNING: Transaction approved but server did not confirm (confirmada=false). sequencial=")
+                + (reply.sequencial ? QString::number(*reply.sequencial) : QStringLiteral("null")));
+        }
+        _publish(PaymentProcessing{method, _amount, payment_texts::creatingOrder}, run);
+
+        // Recording includes the order's publication to the back office.
+        const Span orderSpan = trace.startChild(QStringLiteral("order.record"), QStringLiteral("createOrderFromCart"));
+        auto orderTask = _createOrder(method, tef);
+        const std::optional<OrderModel> order = co_await orderTask;
+        orderSpan.finish(order ? QStringLiteral("ok") : QStringLiteral("internal_error"));
+
+        _publish(PaymentSuccess{_amount, order ? std::optional<QString>(order->orderNumber()) : std::nullopt}, run);
+        trace.finish(QStringLiteral("ok"));
+        if (order) {
+            auto receipt = _printReceipt(_container, _effects.receiptPrinter, *order, tef);
+            Q_UNUSED(receipt);  // not awaited: the success view must not wait for the printer
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        const QString status = traceStatusFor(error);
+        tefSpan.finish(status);
+        _publish(PaymentError{paymentErrorMessage(error)}, run);
+        trace.finish(status);
+    }
+}
+
+QCoro::Task<std::optional<OrderModel>> PaymentViewModel::_createOrder(PaymentMethodType method, TefTransacaoData tef)
+{
+    try {
+        const QList<CartItem> lines = _cart ? _cart->state().items() : QList<CartItem>{};
+        if (lines.isEmpty())
+            co_return std::nullopt;
+        auto configTask = _container->future(zelboConfigProvider);
+        const std::optional<db::ZelboConfigData> config = co_await configTask;
+        if (!config)
+            co_return std::nullopt;
+        if (!_effects.createOrderFromCart)
+            throw ZelboException("Order recording is not available");
+        auto createTask = _effects.createOrderFromCart(lines, method, config->storeId, config->zelboId, tef);
+        OrderModel order = co_await createTask;
+        _cart->clearCart();
+        co_return order;
+    } catch (...) {
+        log::line("Error creating order: " + log::describe(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> PaymentViewModel::_printReceipt(ProviderContainer* container,
+    std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter, OrderModel order, TefTransacaoData tef)
+{
+    try {
+        if (!receiptPrinter)
+            co_return;
+        auto printerTask = receiptPrinter();
+        const PrintOrderReceipt print = co_await printerTask;
+        if (!print)
+            co_return;
+        auto configTask = container->future(zelboConfigProvider);
+        const std::optional<db::ZelboConfigData> config = co_await configTask;
+        const std::optional<QString> storeName =
+            config ? storeNameFromConfiguration(config->storeConfiguration) : std::nullopt;
+        auto printTask = print(order, storeName, tef);
+        co_await printTask;
+    } catch (...) {
+        log::line("Receipt printing failed: " + log::describe(std::current_exception()));
+    }
+}
+
+void PaymentViewModel::_publish(PaymentState next, std::uint64_t run)
+{
+    // A payment the screen no longer follows (reset) still runs to its end, but shows nothing.
+    if (run == _run)
+        _publish(std::move(next));
+}
+
+void PaymentViewModel::_publish(PaymentState next)
+{
+    if (next == _state)
+        return;
+    _state = std::move(next);
+    emit stateChanged();
+}
+
+}  // namespace zelbo

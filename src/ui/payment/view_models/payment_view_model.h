@@ -1,0 +1,120 @@
+#pragma once
+// One payment of the cart's total: method choice, the TEF payment, the order and its receipt.
+
+#include "data/services/tef/tef_models.h"
+#include "domain/models/order_models.h"
+#include "domain/models/payment_method.h"
+#include "ui/payment/view_models/payment_effects.h"
+#include "ui/payment/view_models/payment_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelbo {
+
+class CartViewModel;
+class ProviderContainer;
+
+// Runs the payment flow of one amount and publishes its PaymentState; signals fire only when the
+// state really changed. Lives on the event loop's thread and is always owned by a shared_ptr (see
+// create()): a running payment keeps its view model alive, so a payment that the TEF service
+// approves after its screen was closed still gets its order recorded and its receipt printed.
+class PaymentViewModel : public QObject, public std::enable_shared_from_this<PaymentViewModel> {
+    Q_OBJECT
+    Q_PROPERTY(double amount READ amount CONSTANT)
+    Q_PROPERTY(QString formattedAmount READ formattedAmount CONSTANT)
+    Q_PROPERTY(QString languageCode READ languageCode CONSTANT)
+    Q_PROPERTY(QVariantList availablePaymentMethods READ availablePaymentMethodsForQml CONSTANT)
+    Q_PROPERTY(QString stateKind READ stateKind NOTIFY stateChanged)
+    Q_PROPERTY(bool isIdle READ isIdle NOTIFY stateChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY stateChanged)
+    Q_PROPERTY(bool isSuccess READ isSuccess NOTIFY stateChanged)
+    Q_PROPERTY(bool isError READ isError NOTIFY stateChanged)
+    Q_PROPERTY(QString selectedMethod READ selectedMethod NOTIFY stateChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY stateChanged)
+    Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY stateChanged)
+    Q_PROPERTY(bool hasOrderNumber READ hasOrderNumber NOTIFY stateChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
+
+public:
+    // A flow at PaymentIdle for `amount` (reais). The container supplies the TEF client and the
+    // kiosk configuration and must outlive every payment started here; `cart` is the cart of
+    // `languageCode`, read when the order is recorded and emptied once it is.
+    static std::shared_ptr<PaymentViewModel> create(double amount, QString languageCode,
+        ProviderContainer& container, std::shared_ptr<CartViewModel> cart, PaymentEffects effects);
+    ~PaymentViewModel() override;
+
+    const PaymentState& state() const { return _state; }
+
+    double amount() const { return _amount; }
+    // "R$ " and the amount with two decimals.
+    QString formattedAmount() const;
+    const QString& languageCode() const { return _languageCode; }
+
+    // Credit card, debit card and PIX, all enabled, in that order.
+    QList<PaymentMethod> getAvailablePaymentMethods() const;
+    // The same as maps {id, type, enabled} for the method cards.
+    QVariantList availablePaymentMethodsForQml() const;
+
+    // "idle", "processing", "success" or "error".
+    QString stateKind() const { return paymentStateKind(_state); }
+    bool isIdle() const { return std::holds_alternative<PaymentIdle>(_state); }
+    bool isProcessing() const { return std::holds_alternative<PaymentProcessing>(_state); }
+    bool isSuccess() const { return std::holds_alternative<PaymentSuccess>(_state); }
+    bool isError() const { return std::holds_alternative<PaymentError>(_state); }
+    // The method of the running payment ("credit_card", "debit_card", "pix"); empty otherwise.
+    QString selectedMethod() const;
+    // The running payment's status text; empty otherwise.
+    QString statusMessage() const;
+    // The recorded order's number after success; empty when there is none.
+    QString orderNumber() const;
+    bool hasOrderNumber() const;
+    // The failure's text in PaymentError; empty otherwise.
+    QString errorMessage() const;
+
+    // Starts paying with the method's type and returns at once; the outcome arrives as state changes.
+    // Ignored (with a log line) while a payment runs or after it succeeded.
+    void selectPaymentMethod(const PaymentMethod& method);
+    // The same for the method card with that id; false when no offered method has it.
+    Q_INVOKABLE bool selectPaymentMethodById(const QString& methodId);
+    // Back to PaymentIdle (the try-again button). A payment still running no longer reports here.
+    Q_INVOKABLE void reset();
+
+signals:
+    // The published state changed.
+    void stateChanged();
+
+private:
+    PaymentViewModel(double amount, QString languageCode, ProviderContainer& container,
+        std::shared_ptr<CartViewModel> cart, PaymentEffects effects);
+
+    // The whole payment; `self` keeps this object alive until the payment has ended.
+    QCoro::Task<void> _pay(std::shared_ptr<PaymentViewModel> self, PaymentMethodType method, std::uint64_t run);
+    // Records the order of an approved payment and empties the cart; nothing on any failure (logged).
+    QCoro::Task<std::optional<OrderModel>> _createOrder(PaymentMethodType method, TefTransacaoData tef);
+    // Prints the receipt of a recorded order; runs on its own, touches no view model, logs failures.
+    static QCoro::Task<void> _printReceipt(ProviderContainer* container,
+        std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter, OrderModel order, TefTransacaoData tef);
+    // Publishes `next` if payment `run` is still the one the screen follows.
+    void _publish(PaymentState next, std::uint64_t run);
+    void _publish(PaymentState next);
+
+    double _amount;
+    QString _languageCode;
+    ProviderContainer* _container;
+    std::shared_ptr<CartViewModel> _cart;
+    PaymentEffects _effects;
+    PaymentState _state = PaymentIdle{};
+    std::uint64_t _run = 0;
+};
+
+}  // namespace zelbo
