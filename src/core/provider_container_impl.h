@@ -141,7 +141,18 @@ private:
             entry->succeeded();
         }
         entry->releaseWaiters();
-        entry->changed(false);
+        if (entry->_computing) {
+            // The rule finished without ever suspending: tell listeners once compute() has returned,
+            // so that one reading the entry back does not find it still computing.
+            std::weak_ptr<EntryBase> later = entry;
+            entry->_container->post([later, generation]() {
+                auto self = later.lock();
+                if (self && self->_generation == generation)
+                    self->changed(false);
+            });
+        } else {
+            entry->changed(false);
+        }
     }
 
     const AsyncDefinition<T>* _rule;

@@ -410,3 +410,17 @@ TEST_F(Cycles, CircularDependencyIsAProgrammingError)
     ProviderContainer container(timers);
     EXPECT_THROW(container.read(a), zelbo::ProgrammingError);
 }
+
+TEST_F(AsyncEntries, RuleThatNeverSuspendsNotifiesListenersThatReadItBack)
+{
+    const FutureProvider<int> immediate{"immediate", [](Ref) -> QCoro::Task<int> { co_return 9; }};
+    ProviderContainer container(timers);
+    std::vector<int> seen;
+    auto subscription = container.listen(immediate, [&]() {
+        const auto state = container.read(immediate);
+        if (state.hasValue())
+            seen.push_back(state.value());
+    });
+    drainEvents();
+    EXPECT_EQ(seen, std::vector<int>{9});
+}
