@@ -1,5 +1,7 @@
 // Time per call of the product repository's reads over 1,000 / 5,000 / 20,000 stored products.
 // The database file lives in a temporary folder and is filled in one transaction before timing.
+// "CPU" is the whole process (the database worker included): on a busy machine it is the better
+// estimate of the time a quiet kiosk waits.
 #include "core/wait.h"
 #include "data/database/app_database.h"
 #include "data/repositories/product_repository.h"
@@ -100,7 +102,7 @@ void BM_getProductsByCategory(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-#define CATALOGUE_SIZES ->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+#define CATALOGUE_SIZES ->Arg(1'000)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->MeasureProcessCPUTime()
 BENCHMARK(BM_AppDatabaseGetAvailableProducts) CATALOGUE_SIZES;
 BENCHMARK(BM_getAvailableProducts) CATALOGUE_SIZES;
 BENCHMARK(BM_getProductsByCategory) CATALOGUE_SIZES;

@@ -282,7 +282,11 @@ INSTANTIATE_TEST_SUITE_P(Stored, BadCategoryIds,
                                            BadCategoryIdsCase{"not_json", "cat-1,cat-2"},
                                            BadCategoryIdsCase{"empty_text", ""},
                                            BadCategoryIdsCase{"truncated", R"(["cat-1")"},
-                                           BadCategoryIdsCase{"trailing_text", R"(["cat-1"] x)"}),
+                                           BadCategoryIdsCase{"trailing_text", R"(["cat-1"] x)"},
+                                           BadCategoryIdsCase{"trailing_comma", R"(["cat-1",])"},
+                                           BadCategoryIdsCase{"extra_bracket", R"(["cat-1"]])"},
+                                           BadCategoryIdsCase{"missing_comma", R"(["cat-1" "cat-2"])"},
+                                           BadCategoryIdsCase{"raw_line_break_in_id", "[\"cat\n1\"]"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ProductRepositoryTest, UnavailableProductsAreNeverReadEvenWhenUnreadable)

@@ -8,6 +8,63 @@
 
 namespace zelbo {
 
+namespace {
+
+bool isJsonSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// The form the catalogue sync writes, an array of strings without escapes, read without the JSON
+// parser's allocations. Anything else (numbers, escapes, damage) gives nothing: the parser decides.
+std::optional<QStringList> plainTextArray(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const auto skipSpaces = [&] {
+        while (i < n && isJsonSpace(text[i]))
+            ++i;
+    };
+    const auto closed = [&]() -> bool {
+        ++i;
+        skipSpaces();
+        return i == n;
+    };
+    QStringList ids;
+    skipSpaces();
+    if (i == n || text[i] != u'[')
+        return std::nullopt;
+    ++i;
+    skipSpaces();
+    if (i < n && text[i] == u']')
+        return closed() ? std::optional(ids) : std::nullopt;
+    for (;;) {
+        if (i == n || text[i] != u'"')
+            return std::nullopt;
+        const qsizetype start = ++i;
+        while (i < n && text[i] != u'"') {
+            if (text[i] == u'\\' || text[i].unicode() < 0x20)
+                return std::nullopt;
+            ++i;
+        }
+        if (i == n)
+            return std::nullopt;
+        ids.append(text.sliced(start, i - start).toString());
+        ++i;
+        skipSpaces();
+        if (i < n && text[i] == u',') {
+            ++i;
+            skipSpaces();
+            continue;
+        }
+        if (i < n && text[i] == u']')
+            return closed() ? std::optional(ids) : std::nullopt;
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 ProductRepository::ProductRepository(std::shared_ptr<db::AppDatabase> database) : _database(std::move(database)) {}
 
 // Coroutine bodies keep temporaries out of co_await expressions (g++ 12 destroys them twice).
@@ -74,6 +131,8 @@ Product ProductRepository::_mapToProduct(const db::Product& row)
 
 QStringList ProductRepository::_parseCategoryIds(const QString& text)
 {
+    if (std::optional<QStringList> plain = plainTextArray(text))
+        return std::move(*plain);
     const QByteArray utf8 = text.toUtf8();
     const auto parsed = nlohmann::json::parse(utf8.cbegin(), utf8.cend(), nullptr, false);
     if (parsed.is_discarded())
