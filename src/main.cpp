@@ -4,6 +4,7 @@
 #include "core/provider_container.h"
 #include "core/provider_scope.h"
 #include "core/wait.h"
+#include "ui/core/widgets/image_cache_network_factory.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     zelbo::ProviderScope::attach(engine, container);
+    engine.setNetworkAccessManagerFactory(new zelbo::ImageCacheNetworkFactory);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
