@@ -8,6 +8,7 @@
 #include "data/services/crash_reporting/crash_reporting_application.h"
 #include "data/services/crash_reporting/crash_reporting_qml.h"
 #include "data/services/tef/tef_providers.h"
+#include "ui/core/widgets/image_cache_network_factory.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -63,6 +64,7 @@ int main(int argc, char* argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     zelbo::ProviderScope::attach(engine, container);
+    engine.setNetworkAccessManagerFactory(new zelbo::ImageCacheNetworkFactory);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

@@ -1,10 +1,10 @@
-// The object-store picture view: which of loading box, fallback and picture it shows, and the
-// disk cache its downloads go through.
-#include "data/services/minio/minio_service.h"
+// The object-store picture view: which of loading box, fallback and picture it shows, how views
+// share and release the container's URL entries, and the disk cache its downloads go through.
+#include "core/provider_scope.h"
+#include "data/services/minio/minio_providers.h"
+#include "support/fake_timers.h"
 #include "support/s3_server.h"
-#include "support/wait_for.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
-#include "ui/core/widgets/minio_image_source.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -35,7 +36,16 @@ QByteArray pngOf(int width, int height)
     return bytes;
 }
 
-// Holds resolver answers back until the test lets them go, to see the loading state.
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+using ServiceRule = std::function<QCoro::Task<std::shared_ptr<MinioService>>(Ref)>;
+
+// Holds the object-store service back until the test lets it go, to see the loading state.
 class Gate : public QObject {
     Q_OBJECT
 Q_SIGNALS:
@@ -49,8 +59,6 @@ protected:
         test::S3Server::Options options;
         options.objects.append({QStringLiteral("products/x burger.png"), pngOf(800, 600), {}});
         options.objects.append({QStringLiteral("products/broken.png"), "not a picture", {}});
-        // Shown by one test only: Qt's in-memory picture cache must not answer for the network.
-        options.objects.append({QStringLiteral("products/cached.png"), pngOf(40, 40), {}});
         server = new test::S3Server(options);
         ASSERT_TRUE(server->start()) << server->error().toStdString();
     }
@@ -65,40 +73,40 @@ protected:
         ASSERT_TRUE(_cacheDir.isValid());
         _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         _engine.setNetworkAccessManagerFactory(new ImageCacheNetworkFactory(_cacheDir.path()));
-        _minio = MinioService::fromEndpoint(server->endpoint(), server->options().accessKey,
-                                            server->options().secretKey, server->options().bucket,
-                                            false);
+        ProviderScope::attach(_engine, _container);
     }
-    void TearDown() override { MinioImageSource::setResolver({}); }
 
-    // Resolves through the real service, each answer held until the gate opens.
-    void resolveThroughGate()
+    static std::shared_ptr<MinioService> serviceAt(const QString& endpoint)
     {
-        MinioImageSource::setResolver([this](QString path) -> QCoro::Task<std::optional<QString>> {
-            co_await qCoro(&_gate, &Gate::opened);
-            co_return co_await minioImageUrl(_minio, path);
-        });
+        return MinioService::fromEndpoint(endpoint, server->options().accessKey, server->options().secretKey,
+                                          server->options().bucket, false);
+    }
+    static ServiceRule give(std::shared_ptr<MinioService> service)
+    {
+        return [service](Ref) -> QCoro::Task<std::shared_ptr<MinioService>> { co_return service; };
     }
 
-    // A 100 x 100 view of `path` with a fallback the test can find.
-    std::unique_ptr<QQuickItem> view(const QString& pathExpression)
+    // A view of `path` with a fallback the test can find.
+    std::unique_ptr<QQuickItem> view(const QString& pathExpression, int size = 100)
     {
         QQmlComponent component(&_engine);
         component.setData(QStringLiteral(R"(
             import QtQuick
             import Zelbo
             MinioImage {
-                width: 100; height: 100
+                width: %2; height: %2
                 imagePath: %1
                 fallback: Component { Rectangle { objectName: "placeholder"; color: "red" } }
             })")
                               .arg(pathExpression)
+                              .arg(size)
                               .toUtf8(),
                           QUrl());
         std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(item) << component.errorString().toStdString();
         return item;
     }
+    static QString quoted(const QString& path) { return QStringLiteral("\"%1\"").arg(path); }
 
     static QString shown(QQuickItem* item) { return item->property("shown").toString(); }
     static bool waitUntilShown(QQuickItem* item, const QString& what)
@@ -110,11 +118,20 @@ protected:
         const auto* child = item->findChild<QQuickItem*>(QString::fromLatin1(name));
         return child && child->isVisible();
     }
+    static QUrl pictureUrl(QQuickItem* item)
+    {
+        return item->findChild<QQuickItem*>(QStringLiteral("minioImagePicture"))->property("source").toUrl();
+    }
+    static bool hasPlaceholder(QQuickItem* item)
+    {
+        return item->findChild<QQuickItem*>(QStringLiteral("placeholder")) != nullptr;
+    }
 
     static test::S3Server* server;
     QTemporaryDir _cacheDir;
+    // Retries of failed entries wait for the test, which never moves the clock.
+    ProviderContainer _container{std::make_shared<test::FakeTimers>()};
     QQmlEngine _engine;
-    std::shared_ptr<MinioService> _minio;
     Gate _gate;
 };
 
@@ -122,29 +139,27 @@ test::S3Server* MinioImageTest::server = nullptr;
 
 TEST_F(MinioImageTest, NoPathShowsTheFallbackWithoutLookingUp)
 {
-    bool asked = false;
-    MinioImageSource::setResolver([&asked](QString) -> QCoro::Task<std::optional<QString>> {
-        asked = true;
-        co_return std::nullopt;
-    });
     for (const QString& path : {QStringLiteral("undefined"), QStringLiteral("null"), QStringLiteral("\"\"")}) {
         SCOPED_TRACE(path.toStdString());
         const auto item = view(path);
         ASSERT_TRUE(item);
         EXPECT_EQ(shown(item.get()), QStringLiteral("fallback"));
-        EXPECT_NE(item->findChild<QQuickItem*>(QStringLiteral("placeholder")), nullptr);
+        EXPECT_TRUE(hasPlaceholder(item.get()));
     }
-    EXPECT_FALSE(asked);
+    EXPECT_TRUE(_container.entryNames().empty());
 }
 
 TEST_F(MinioImageTest, LoadingThenPictureDecodedAtShownSize)
 {
-    resolveThroughGate();
-    const auto item = view(QStringLiteral("\"products/x burger.png\""));
+    _container.overrideWith<std::shared_ptr<MinioService>>(minioServiceProvider, [this](Ref) -> QCoro::Task<std::shared_ptr<MinioService>> {
+        co_await qCoro(&_gate, &Gate::opened);
+        co_return serviceAt(server->endpoint());
+    });
+    const auto item = view(quoted(QStringLiteral("products/x burger.png")));
     ASSERT_TRUE(item);
     EXPECT_EQ(shown(item.get()), QStringLiteral("loading"));
     EXPECT_TRUE(visible(item.get(), "minioImageLoading"));
-    EXPECT_EQ(item->findChild<QQuickItem*>(QStringLiteral("placeholder")), nullptr);
+    EXPECT_FALSE(hasPlaceholder(item.get()));
 
     Q_EMIT _gate.opened();
     ASSERT_TRUE(waitUntilShown(item.get(), QStringLiteral("picture"))) << shown(item.get()).toStdString();
@@ -160,62 +175,104 @@ TEST_F(MinioImageTest, EveryFailureShowsTheFallback)
 {
     struct Case {
         const char* name;
-        MinioImageSource::Resolver resolver;
+        ServiceRule service;
         const char* path;
     };
     const Case cases[] = {
-        {"lookup in error",
-         [](QString) -> QCoro::Task<std::optional<QString>> {
-             throw std::runtime_error("no object store");
-             co_return std::nullopt;
+        {"service in error",
+         [](Ref) -> QCoro::Task<std::shared_ptr<MinioService>> {
+             throw ZelboException("bad endpoint");
+             co_return std::shared_ptr<MinioService>();
          },
          "products/x burger.png"},
-        {"lookup gave nothing",
-         [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; },
+        {"no service", give(nullptr), "products/x burger.png"},
+        {"signing failed", give(serviceAt(QStringLiteral("127.0.0.1:%1").arg(closedPort()))),
          "products/x burger.png"},
-        {"picture missing", {}, "products/missing.png"},
-        {"not a picture", {}, "products/broken.png"},
+        {"picture missing", give(serviceAt(server->endpoint())), "products/missing.png"},
+        {"not a picture", give(serviceAt(server->endpoint())), "products/broken.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.resolver)
-            MinioImageSource::setResolver(c.resolver);
-        else
-            MinioImageSource::setResolver([this](QString path) { return minioImageUrl(_minio, path); });
-        const auto item = view(QStringLiteral("\"%1\"").arg(QLatin1String(c.path)));
+        ProviderContainer container(std::make_shared<test::FakeTimers>());
+        container.overrideWith(minioServiceProvider, c.service);
+        ProviderScope::attach(_engine, container);
+        const auto item = view(quoted(QString::fromUtf8(c.path)));
         ASSERT_TRUE(item);
         EXPECT_TRUE(waitUntilShown(item.get(), QStringLiteral("fallback"))) << shown(item.get()).toStdString();
-        EXPECT_NE(item->findChild<QQuickItem*>(QStringLiteral("placeholder")), nullptr);
+        EXPECT_TRUE(hasPlaceholder(item.get()));
         EXPECT_FALSE(visible(item.get(), "minioImageLoading"));
     }
+    ProviderScope::attach(_engine, _container);
 }
 
-TEST_F(MinioImageTest, ChangingThePathIgnoresTheOlderAnswer)
+TEST_F(MinioImageTest, ChangingThePathReleasesTheOlderLookup)
 {
-    MinioImageSource::setResolver([this](QString) -> QCoro::Task<std::optional<QString>> {
+    _container.overrideWith<std::shared_ptr<MinioService>>(minioServiceProvider, [this](Ref) -> QCoro::Task<std::shared_ptr<MinioService>> {
         co_await qCoro(&_gate, &Gate::opened);
-        co_return QStringLiteral("http://127.0.0.1:9/old.png");
+        co_return serviceAt(server->endpoint());
     });
-    const auto item = view(QStringLiteral("\"products/x burger.png\""));
+    const QString path = QStringLiteral("products/x burger.png");
+    const auto item = view(quoted(path));
     ASSERT_TRUE(item);
+    ASSERT_TRUE(_container.exists(minioImageUrlProvider(path)));
     item->setProperty("imagePath", QString());
     EXPECT_EQ(shown(item.get()), QStringLiteral("fallback"));
-    Q_EMIT _gate.opened();  // the answer for the old path arrives now, and must change nothing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !_container.exists(minioImageUrlProvider(path)); }, 5000));
+    Q_EMIT _gate.opened();  // the service arrives now, and must change nothing
+    QTest::qWait(50);
     EXPECT_EQ(shown(item.get()), QStringLiteral("fallback"));
-    const auto* picture = item->findChild<QQuickItem*>(QStringLiteral("minioImagePicture"));
-    EXPECT_TRUE(picture->property("source").toUrl().isEmpty());
+    EXPECT_TRUE(pictureUrl(item.get()).isEmpty());
 }
 
-TEST_F(MinioImageTest, DownloadsLandInTheDiskCache)
+TEST_F(MinioImageTest, ViewsOfOnePathShareOneUrlUntilTheLastGoes)
 {
-    MinioImageSource::setResolver([this](QString path) { return minioImageUrl(_minio, path); });
-    const auto item = view(QStringLiteral("\"products/cached.png\""));
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(waitUntilShown(item.get(), QStringLiteral("picture")));
-    const QUrl url = item->findChild<QQuickItem*>(QStringLiteral("minioImagePicture"))->property("source").toUrl();
+    // Each signing is dated a second later than the one before, so two signings never agree.
+    auto minio = serviceAt(server->endpoint());
+    auto signings = std::make_shared<int>(0);
+    minio->client().setClock([signings]() { return QDateTime::currentDateTimeUtc().addSecs((*signings)++); });
+    _container.overrideWith(minioServiceProvider, give(minio));
+    const QString path = QStringLiteral("products/x burger.png");
+
+    auto first = view(quoted(path));
+    auto second = view(quoted(path), 60);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(waitUntilShown(first.get(), QStringLiteral("picture")));
+    ASSERT_TRUE(waitUntilShown(second.get(), QStringLiteral("picture")));
+    EXPECT_EQ(pictureUrl(first.get()), pictureUrl(second.get()));
+
+    first.reset();
+    QTest::qWait(50);
+    EXPECT_TRUE(_container.exists(minioImageUrlProvider(path)));
+    const QUrl shared = pictureUrl(second.get());
+    second.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !_container.exists(minioImageUrlProvider(path)); }, 5000));
+
+    const auto later = view(quoted(path));
+    ASSERT_TRUE(waitUntilShown(later.get(), QStringLiteral("picture")));
+    EXPECT_NE(pictureUrl(later.get()), shared);
+}
+
+TEST_F(MinioImageTest, ASecondLoadOfTheUrlComesFromTheDiskCache)
+{
+    // A server of this test's own, so that it can be stopped.
+    test::S3Server::Options options;
+    options.objects.append({QStringLiteral("products/cached.png"), pngOf(400, 400), {}});
+    test::S3Server own(options);
+    ASSERT_TRUE(own.start()) << own.error().toStdString();
+    _container.overrideWith(minioServiceProvider, give(serviceAt(own.endpoint())));
+
+    const auto first = view(quoted(QStringLiteral("products/cached.png")), 100);
+    ASSERT_TRUE(waitUntilShown(first.get(), QStringLiteral("picture")));
+    const QUrl url = pictureUrl(first.get());
     QNetworkDiskCache cache;
     cache.setCacheDirectory(_cacheDir.path());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cache.metaData(url).isValid(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.metaData(url).isValid(); }, 5000));
+
+    own.stop();
+    // Another size misses Qt's in-memory pictures, so this load goes through the network layer.
+    const auto second = view(quoted(QStringLiteral("products/cached.png")), 70);
+    EXPECT_EQ(pictureUrl(second.get()), url);
+    EXPECT_TRUE(waitUntilShown(second.get(), QStringLiteral("picture"))) << shown(second.get()).toStdString();
 }
 
 }  // namespace

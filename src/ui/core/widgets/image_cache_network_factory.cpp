@@ -5,6 +5,31 @@
 #include <QStandardPaths>
 
 namespace zelbo {
+namespace {
+
+// Answers a picture from the disk cache whenever it holds that URL, without asking the server
+// again: a presigned URL names one object for its whole life, so what was stored under it stays
+// right, and a picture shown again at another size needs no network at all. (Qt's own PreferCache
+// still asks the server about entries it judges stale, which is all of them for fresh uploads.)
+class CachedPictureNetwork : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                                 QIODevice* outgoingData) override
+    {
+        if (operation != GetOperation || !cache()
+            || request.attribute(QNetworkRequest::CacheLoadControlAttribute).isValid()
+            || !cache()->metaData(request.url()).isValid())
+            return QNetworkAccessManager::createRequest(operation, request, outgoingData);
+        QNetworkRequest cached(request);
+        cached.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysCache);
+        return QNetworkAccessManager::createRequest(operation, cached, outgoingData);
+    }
+};
+
+}  // namespace
 
 QString ImageCacheNetworkFactory::defaultDirectory()
 {
@@ -19,7 +44,7 @@ ImageCacheNetworkFactory::ImageCacheNetworkFactory(QString directory, qint64 max
 
 QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent)
 {
-    auto* network = new QNetworkAccessManager(parent);
+    auto* network = new CachedPictureNetwork(parent);
     // One cache object per manager (a cache may not be shared between managers); the folder is
     // shared, and the cache writes each entry through a temporary file, so managers do not clash.
     auto* cache = new QNetworkDiskCache(network);

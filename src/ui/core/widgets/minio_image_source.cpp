@@ -1,60 +1,65 @@
 #include "ui/core/widgets/minio_image_source.h"
 
-#include <QPointer>
+#include "data/services/minio/minio_providers.h"
 
 namespace zelbo {
-namespace {
 
-MinioImageSource::Resolver& currentResolver()
-{
-    static MinioImageSource::Resolver resolver;
-    return resolver;
-}
-
-}  // namespace
-
-void MinioImageSource::setResolver(Resolver resolver)
-{
-    currentResolver() = std::move(resolver);
-}
-
-MinioImageSource::MinioImageSource(QObject* parent) : QObject(parent) {}
+MinioImageSource::MinioImageSource(QObject* parent) : EntryWatcher(parent) {}
 
 void MinioImageSource::setPath(const QString& path)
 {
     if (path == _path)
         return;
     _path = path;
-    const quint64 generation = ++_generation;
     Q_EMIT pathChanged();
-    if (path.isEmpty()) {
-        _show(Empty, {});
-        return;
-    }
-    _show(Loading, {});
-    _lookUp(path, generation);
+    // Until the entry answers, a path means loading: the view never flashes its fallback first.
+    _show(path.isEmpty() ? Empty : Loading, {});
+    resubscribe();
 }
 
-QCoro::Task<> MinioImageSource::_lookUp(QString path, quint64 generation)
+void MinioImageSource::componentComplete()
 {
-    const QPointer<MinioImageSource> self(this);
-    const Resolver resolver = currentResolver();
-    Status status = Unavailable;
-    QUrl url;
-    try {
-        if (resolver) {
-            if (const std::optional<QString> text = co_await resolver(path)) {
-                url = QUrl(*text);
-                status = url.isValid() ? Ready : Failed;
-            }
-        }
-    } catch (...) {
-        // The resolver has logged its failure: the view shows its fallback.
-        status = Failed;
+    EntryWatcher::componentComplete();
+    if (!container() && !_path.isEmpty())
+        _show(Unavailable, {});  // no container, no object store: the caller's fallback
+}
+
+Subscription MinioImageSource::subscribe(ProviderContainer& container)
+{
+    if (_path.isEmpty()) {
+        _show(Empty, {});
+        return {};
     }
-    if (!self || self->_generation != generation)
-        co_return;
-    self->_show(status, url);
+    const QString path = _path;
+    auto subscription = container.listen(minioImageUrlProvider(path), [this, path]() {
+        // The entry may notify from inside its own computation (a URL signed without waiting),
+        // where reading it back is not allowed: look at it on the next turn of the loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path]() {
+                if (path == _path && this->container())
+                    _refresh(*this->container(), path);
+            },
+            Qt::QueuedConnection);
+    });
+    _refresh(container, path);
+    return subscription;
+}
+
+void MinioImageSource::_refresh(ProviderContainer& container, const QString& path)
+{
+    const AsyncValue<std::optional<QString>> value = container.read(minioImageUrlProvider(path));
+    publishPhase(value);
+    if (value.isLoading()) {
+        _show(Loading, {});
+    } else if (value.hasError()) {
+        _show(Failed, {});
+    } else if (!value.value()) {
+        _show(Unavailable, {});
+    } else {
+        const QUrl url(*value.value());
+        _show(url.isValid() ? Ready : Failed, url.isValid() ? url : QUrl());
+    }
 }
 
 void MinioImageSource::_show(Status status, const QUrl& url)

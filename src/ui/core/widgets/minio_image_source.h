@@ -1,21 +1,19 @@
 #pragma once
 // The URL side of the object-store picture view: turns an image path into a picture URL.
 
-#include <QCoro/QCoroTask>
+#include "core/provider_scope.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
-#include <optional>
-
 namespace zelbo {
 
-// Looks up the URL of an image path for MinioImage and tells the view where the lookup stands.
-// Lives on the UI thread. The lookup itself is a process-wide resolver that the application
-// installs once it has its object-store service; until then every path counts as unavailable.
-class MinioImageSource : public QObject {
+// Watches the container's URL entry of one image path (minioImageUrlProvider) for MinioImage and
+// tells the view where the lookup stands. Views of the same path share one URL; the entry is
+// released when the last view of its path goes or changes path. Lives on the UI thread.
+class MinioImageSource : public EntryWatcher {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
@@ -32,11 +30,6 @@ public:
     };
     Q_ENUM(Status)
 
-    // Gives the URL for a path, nothing when pictures are not available, or throws.
-    using Resolver = std::function<QCoro::Task<std::optional<QString>>(QString path)>;
-    // Installs the resolver every view uses from now on (an empty one restores the default).
-    static void setResolver(Resolver resolver);
-
     explicit MinioImageSource(QObject* parent = nullptr);
 
     const QString& path() const { return _path; }
@@ -44,19 +37,23 @@ public:
     Status status() const { return _status; }
     const QUrl& url() const { return _url; }
 
+    void componentComplete() override;
+
 Q_SIGNALS:
     void pathChanged();
     void statusChanged();
     void urlChanged();
 
+protected:
+    Subscription subscribe(ProviderContainer& container) override;
+
 private:
-    QCoro::Task<> _lookUp(QString path, quint64 generation);
+    void _refresh(ProviderContainer& container, const QString& path);
     void _show(Status status, const QUrl& url);
 
     QString _path;
     Status _status = Empty;
     QUrl _url;
-    quint64 _generation = 0;  // a late answer for an older path is ignored
 };
 
 }  // namespace zelbo
