@@ -1,7 +1,6 @@
 #include "data/services/nats/catalogue_event_queue.h"
 
 #include "core/log.h"
-#include "data/services/nats/catalogue_events.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -65,7 +64,7 @@ std::shared_ptr<CatalogueEventQueue> CatalogueEventQueue::forDatabase(const std:
 
 void CatalogueEventQueue::push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated)
 {
-    _pending.push_back({std::move(subject), std::move(payload), std::move(onConfigUpdated)});
+    _pending.push_back({prepareCatalogueEvent(payload, subject), std::move(onConfigUpdated)});
     if (!_draining) {
         _draining = true;
         [[maybe_unused]] auto task = _drain();
@@ -78,17 +77,15 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
     const auto keepAlive = shared_from_this();
     while (!_pending.empty()) {
         std::vector<Received> received;
-        std::vector<PreparedEvent> batch;
-        while (!_pending.empty() && batch.size() < _maxBatch) {
+        while (!_pending.empty() && received.size() < _maxBatch) {
             received.push_back(std::move(_pending.front()));
             _pending.pop_front();
-            batch.push_back(prepareCatalogueEvent(received.back().payload, received.back().subject));
         }
 
         std::vector<const CatalogueWrite*> writes;
-        for (const PreparedEvent& event : batch)
-            if (event.write)
-                writes.push_back(&*event.write);
+        for (const Received& item : received)
+            if (item.event.write)
+                writes.push_back(&*item.event.write);
         std::vector<Outcome> outcomes;
         if (!writes.empty()) {
             try {
@@ -103,18 +100,18 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
         }
 
         std::size_t next = 0;
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            for (const std::string& line : batch[i].lines)
+        for (Received& item : received) {
+            for (const std::string& line : item.event.lines)
                 log::line(line);
-            if (batch[i].write) {
+            if (item.event.write) {
                 const Outcome& outcome = outcomes[next++];
                 if (!outcome.ok) {
-                    log::line(batch[i].write->errorPrefix + outcome.line.value_or(std::string()));
+                    log::line(item.event.write->errorPrefix + outcome.line.value_or(std::string()));
                 } else if (outcome.line) {
                     log::line(*outcome.line);
-                    if (batch[i].write->changesConfig && received[i].onConfigUpdated) {
+                    if (item.event.write->changesConfig && item.onConfigUpdated) {
                         try {
-                            received[i].onConfigUpdated();
+                            item.onConfigUpdated();
                         } catch (const std::exception& error) {
                             log::line("❌ Error updating config: " + log::describe(error));
                         }

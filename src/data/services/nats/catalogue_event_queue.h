@@ -2,6 +2,7 @@
 // The catalogue events of one database, applied strictly one after another in arrival order.
 
 #include "data/database/app_database.h"
+#include "data/services/nats/catalogue_events.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -48,9 +49,9 @@ signals:
     void drained();
 
 private:
+    // Decoded and checked on arrival, so that checking overlaps the previous batch's writes.
     struct Received {
-        QString subject;
-        QByteArray payload;
+        PreparedEvent event;
         std::function<void()> onConfigUpdated;
     };
 
