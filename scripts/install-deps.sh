@@ -11,6 +11,7 @@ PACKAGES=(
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsqlitecpp-dev libnats-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nats-server xvfb xauth python3 sqlite3
+  clang
 )
 
 missing=()

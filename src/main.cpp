@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // 4. The NATS connection starts here, without being awaited.
+    // 4. The NATS connection, without being awaited.
+    auto natsStart = zelbo::initializeNatsAtStart(container);
 
     // 5. The TEF initialisation, without being awaited.
     auto tefStart = zelbo::initializeTefAtStart(container);

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "data/database/database_providers.h"
 #include "data/services/crash_reporting/crash_reporter.h"
+#include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
 
 #include <QCoreApplication>
@@ -67,6 +68,19 @@ QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& conta
     auto update = database->zelboConfig.updateByKey(std::move(change), db::SqlValue(std::int64_t{config->id}));
     co_await update;
     log::line("🔑 Applied --api-key to config");
+}
+
+QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container)
+{
+    log::line("🔌 Initializing NATS connection...");
+    try {
+        if (co_await container.future(initializeNatsProvider))
+            log::line("✅ NATS connection established successfully");
+        else
+            log::line("⚠️  NATS not initialized (zelbo may not be configured yet)");
+    } catch (const std::exception& error) {
+        log::line("❌ Failed to initialize NATS: " + log::describe(error));
+    }
 }
 
 QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)

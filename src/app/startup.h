@@ -16,6 +16,9 @@ void registerPlatformServices();
 // a database that cannot be opened fails it.
 QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& container);
 
+// Starts the NATS connection through its entry and reports the outcome. Never fails.
+QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container);
+
 // Starts the TEF initialisation through its entry and reports the outcome. Never fails.
 QCoro::Task<void> initializeTefAtStart(ProviderContainer& container);
 

@@ -6,16 +6,27 @@
 #include "support/nats_server.h"
 #include "support/run_task.h"
 
+#include "data/database/app_database.h"
+
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace zelbo::test {
 namespace {
 
+// A database over a temporary file; nothing is opened until a statement runs.
+struct TempDatabase {
+    QTemporaryDir dir;
+    std::shared_ptr<db::AppDatabase> database =
+        std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
+};
+
 TEST(NatsSetupTest, UnconfiguredKioskHasNoServiceAndStartsWithoutNats)
 {
     LogCapture log;
-    Inbox inbox;
-    const auto service = buildNatsService(std::nullopt, inbox.handler(), [] {});
+    TempDatabase temp;
+    const auto service = buildNatsService(std::nullopt, temp.database, [] {});
     EXPECT_EQ(service, nullptr);
     EXPECT_TRUE(runTask(initializeNats(service.get())) == false);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"⚠️  Zelbo not configured yet - NATS service not available",
@@ -25,11 +36,11 @@ TEST(NatsSetupTest, UnconfiguredKioskHasNoServiceAndStartsWithoutNats)
 TEST(NatsSetupTest, ServiceIsBuiltFromTheRowWithoutConnecting)
 {
     LogCapture log;
-    Inbox inbox;
+    TempDatabase temp;
     int configUpdates = 0;
     const auto service = buildNatsService(
         NatsConfig{QStringLiteral("nats://127.0.0.1:4222"), QStringLiteral("loja-7"), QString()},
-        inbox.handler(), [&] { ++configUpdates; });
+        temp.database, [&] { ++configUpdates; });
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->natsUrl(), QStringLiteral("nats://127.0.0.1:4222"));
     EXPECT_EQ(service->storeId(), QStringLiteral("loja-7"));
@@ -58,9 +69,9 @@ TEST(NatsSetupTest, InitializationReportsWhetherTheServiceConnected)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         LogCapture log;
-        Inbox inbox;
+        TempDatabase temp;
         const auto service =
-            buildNatsService(NatsConfig{server.url(), QStringLiteral("loja-7"), c.apiKey}, inbox.handler(), [] {},
+            buildNatsService(NatsConfig{server.url(), QStringLiteral("loja-7"), c.apiKey}, temp.database, [] {},
                              quickTimings());
         EXPECT_EQ(runTask(initializeNats(service.get())), c.connected);
         EXPECT_EQ(service->isConnected(), c.connected);

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/log.h"
+#include "data/services/nats/catalogue_event_queue.h"
 
 #include <QUrl>
 
@@ -38,6 +39,18 @@ bool isSafeStoreId(const QString& storeId)
             return false;
     }
     return true;
+}
+
+NatsService::NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
+                         std::shared_ptr<db::AppDatabase> database, std::function<void()> onConfigUpdated,
+                         NatsTimings timings, QObject* parent)
+    : NatsService(std::move(natsUrl), std::move(storeId), std::move(apiKey), MessageHandler(),
+                  std::move(onConfigUpdated), timings, parent)
+{
+    if (!database)
+        throw ProgrammingError("NatsService needs a database");
+    _database = std::move(database);
+    _events = CatalogueEventQueue::forDatabase(_database);
 }
 
 NatsService::NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
@@ -203,13 +216,21 @@ QCoro::Task<void> NatsService::_subscribeToEvents()
 
 void NatsService::_onMessage(const QString& subject, const QByteArray& payload)
 {
-    if (!_messageHandler)
+    if (!_messageHandler) {
+        _handleMessage(payload, subject);
         return;
+    }
     try {
         _messageHandler(subject, payload);
     } catch (...) {
         log::line("❌ Error handling message: " + log::describe(std::current_exception()));
     }
+}
+
+void NatsService::_handleMessage(QByteArray message, QString subject)
+{
+    if (_events)
+        _events->push(std::move(subject), std::move(message), _onConfigUpdated);
 }
 
 void NatsService::_onStatus(NatsConnectionStatus status)

@@ -5,6 +5,10 @@
 
 #include "data/services/nats/nats_client.h"
 
+namespace zelbo::db {
+class AppDatabase;
+}
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -23,6 +27,8 @@
 #include <vector>
 
 namespace zelbo {
+
+class CatalogueEventQueue;
 
 // The service's timers and keep-alive settings; tests shorten them.
 struct NatsTimings {
@@ -49,9 +55,12 @@ public:
     // Receives every message of the store's subjects, on the application thread.
     using MessageHandler = std::function<void(const QString& subject, const QByteArray& payload)>;
 
-    // Opens nothing. An empty `apiKey` counts as none.
-    // The catalogue handlers reach the shared database through `onMessage` for now; the
-    // database itself joins these arguments once it is wired here.
+    // Opens nothing. An empty `apiKey` counts as none. Every catalogue event received is
+    // written into `database`, one event after another in arrival order.
+    NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
+                std::shared_ptr<db::AppDatabase> database, std::function<void()> onConfigUpdated,
+                NatsTimings timings = {}, QObject* parent = nullptr);
+    // The same connection handing every message to `onMessage` instead (tests of the link alone).
     NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
                 MessageHandler onMessage, std::function<void()> onConfigUpdated,
                 NatsTimings timings = {}, QObject* parent = nullptr);
@@ -76,6 +85,8 @@ public:
     const std::optional<QString>& apiKey() const { return _apiKey; }
     // Called by the configuration-event handler after it has written the row.
     const std::function<void()>& onConfigUpdated() const { return _onConfigUpdated; }
+    // The queue the catalogue events go through (nothing with a MessageHandler).
+    const std::shared_ptr<CatalogueEventQueue>& events() const { return _events; }
 
 signals:
     void isConnectedChanged(bool isConnected);
@@ -89,6 +100,8 @@ private:
     QCoro::Task<void> _reconnect();
     void _onStatus(NatsConnectionStatus status);
     void _onMessage(const QString& subject, const QByteArray& payload);
+    // Queues one received catalogue event for decoding and writing; logs every failure.
+    void _handleMessage(QByteArray message, QString subject);
     void _handleDisconnect();
     void _scheduleReconnect();
     void _setConnected(bool connected);
@@ -99,6 +112,8 @@ private:
     QString _storeId;
     std::optional<QString> _apiKey;
     MessageHandler _messageHandler;
+    std::shared_ptr<db::AppDatabase> _database;
+    std::shared_ptr<CatalogueEventQueue> _events;
     std::function<void()> _onConfigUpdated;
     NatsTimings _timings;
 

@@ -5,7 +5,7 @@
 namespace zelbo {
 
 std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
-                                              NatsService::MessageHandler onMessage,
+                                              std::shared_ptr<db::AppDatabase> database,
                                               std::function<void()> onConfigUpdated,
                                               NatsTimings timings)
 {
@@ -14,7 +14,7 @@ std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
         return nullptr;
     }
     return std::make_unique<NatsService>(std::move(config->natsUrl), std::move(config->storeId),
-                                         std::move(config->apiKey), std::move(onMessage),
+                                         std::move(config->apiKey), std::move(database),
                                          std::move(onConfigUpdated), timings);
 }
 

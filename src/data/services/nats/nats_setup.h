@@ -23,7 +23,7 @@ struct NatsConfig {
 // Makes the service from the configuration row, or nothing (with a warning) on a kiosk that
 // was never configured. Connects nothing.
 std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
-                                              NatsService::MessageHandler onMessage,
+                                              std::shared_ptr<db::AppDatabase> database,
                                               std::function<void()> onConfigUpdated,
                                               NatsTimings timings = {});
 

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the catalogue-event fuzz target with clang (AddressSanitizer + UBSan) into build-fuzz/
+# and runs it for N seconds (default 60) from the seed corpus in tests/fuzz/corpus/.
+# New inputs go to build-fuzz/corpus/, never into the repository.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-60}"
+build="${ZELBO_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZELBO_BUILD_FUZZ=ON "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"${ZELBO_FUZZ_JOBS:-2}" --target catalogue_events_fuzz
+mkdir -p "$build/corpus/catalogue_events"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# stdout is dropped: only libFuzzer's report (stderr) matters.
+"$build/tests/fuzz/catalogue_events_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+  "$build/corpus/catalogue_events" "$root/tests/fuzz/corpus/catalogue_events" >/dev/null

@@ -1,0 +1,128 @@
+#include "data/services/nats/catalogue_event_queue.h"
+
+#include "core/log.h"
+
+#include <SQLiteCpp/Database.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelbo {
+namespace {
+
+// What became of one write inside the batch's transaction.
+struct Outcome {
+    bool ok = false;
+    std::optional<std::string> line;  // success line, or the failure's text
+};
+
+// Applies every write in its own savepoint, inside the caller's transaction.
+std::vector<Outcome> applyWrites(SQLite::Database& db, const std::vector<const CatalogueWrite*>& writes)
+{
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(writes.size());
+    for (const CatalogueWrite* write : writes) {
+        db.exec("SAVEPOINT catalogue_event");
+        try {
+            auto line = write->apply(db);
+            db.exec("RELEASE catalogue_event");
+            outcomes.push_back({true, std::move(line)});
+        } catch (const std::exception& error) {
+            // Undo this event only. If SQLite has already ended the transaction (disk full, I/O
+            // error), this throws and the whole batch fails.
+            db.exec("ROLLBACK TO catalogue_event");
+            db.exec("RELEASE catalogue_event");
+            outcomes.push_back({false, log::describe(error)});
+        }
+    }
+    return outcomes;
+}
+
+}  // namespace
+
+CatalogueEventQueue::CatalogueEventQueue(std::shared_ptr<db::AppDatabase> database)
+    : _database(std::move(database))
+{
+}
+
+std::shared_ptr<CatalogueEventQueue> CatalogueEventQueue::forDatabase(const std::shared_ptr<db::AppDatabase>& database)
+{
+    // UI thread only. A queue holds its database, so a live entry's key cannot be reused.
+    static std::map<const db::AppDatabase*, std::weak_ptr<CatalogueEventQueue>> queues;
+    for (auto it = queues.begin(); it != queues.end();)
+        it = it->second.expired() ? queues.erase(it) : std::next(it);
+    auto& slot = queues[database.get()];
+    auto queue = slot.lock();
+    if (!queue) {
+        queue = std::make_shared<CatalogueEventQueue>(database);
+        slot = queue;
+    }
+    return queue;
+}
+
+void CatalogueEventQueue::push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated)
+{
+    _pending.push_back({prepareCatalogueEvent(payload, subject), std::move(onConfigUpdated)});
+    if (!_draining) {
+        _draining = true;
+        [[maybe_unused]] auto task = _drain();
+    }
+}
+
+QCoro::Task<void> CatalogueEventQueue::_drain()
+{
+    // Events received by a service that is then discarded are still written.
+    const auto keepAlive = shared_from_this();
+    while (!_pending.empty()) {
+        std::vector<Received> received;
+        while (!_pending.empty() && received.size() < _maxBatch) {
+            received.push_back(std::move(_pending.front()));
+            _pending.pop_front();
+        }
+
+        std::vector<const CatalogueWrite*> writes;
+        for (const Received& item : received)
+            if (item.event.write)
+                writes.push_back(&*item.event.write);
+        std::vector<Outcome> outcomes;
+        if (!writes.empty()) {
+            try {
+                // The batch stays alive in this frame until the job has finished.
+                auto job = [writes](SQLite::Database& db) { return applyWrites(db, writes); };
+                auto task = _database->transaction(std::move(job));
+                outcomes = co_await task;
+            } catch (const std::exception& error) {
+                // Nothing of the batch was committed.
+                outcomes.assign(writes.size(), Outcome{false, log::describe(error)});
+            }
+        }
+
+        std::size_t next = 0;
+        for (Received& item : received) {
+            for (const std::string& line : item.event.lines)
+                log::line(line);
+            if (item.event.write) {
+                const Outcome& outcome = outcomes[next++];
+                if (!outcome.ok) {
+                    log::line(item.event.write->errorPrefix + outcome.line.value_or(std::string()));
+                } else if (outcome.line) {
+                    log::line(*outcome.line);
+                    if (item.event.write->changesConfig && item.onConfigUpdated) {
+                        try {
+                            item.onConfigUpdated();
+                        } catch (const std::exception& error) {
+                            log::line("❌ Error updating config: " + log::describe(error));
+                        }
+                    }
+                }
+            }
+            ++_handled;
+        }
+    }
+    _draining = false;
+    emit drained();
+}
+
+}  // namespace zelbo

@@ -1,0 +1,158 @@
+// The container entries of the NATS service, the start-up step that uses them, and the rebuild
+// that a store-configuration event causes.
+#include "app/startup.h"
+#include "data/services/nats/nats_providers.h"
+
+#include "events_fixture.h"
+
+namespace zelbo::test {
+namespace {
+
+class NatsEntriesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.start();
+        database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
+        container.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
+                                                        [db = database](Ref&) { return db; }));
+    }
+
+    void storeConfigRow(const QString& apiKey)
+    {
+        db::ZelboConfigCompanion row;
+        row.storeId = kStore;
+        row.zelboId = QStringLiteral("k-1");
+        row.apiKey = apiKey;
+        row.apiBaseUrl = QStringLiteral("http://127.0.0.1:1");
+        row.natsUrl = server.url();
+        row.storeConfiguration = QStringLiteral("{}");
+        runTask(database->insertConfig(std::move(row)));
+    }
+
+    std::vector<std::string> productIds()
+    {
+        auto job = [](SQLite::Database& db) {
+            std::vector<std::string> ids;
+            SQLite::Statement query(db, "SELECT id FROM products ORDER BY id");
+            while (query.executeStep())
+                ids.push_back(query.getColumn(0).getString());
+            return ids;
+        };
+        return runTask(database->run(std::move(job)));
+    }
+
+    QTemporaryDir dir;
+    NatsServer server;
+    std::shared_ptr<db::AppDatabase> database;
+    ProviderContainer container;
+    LogCapture log;
+};
+
+TEST_F(NatsEntriesTest, UnconfiguredKioskStartsWithoutNats)
+{
+    runTask(initializeNatsAtStart(container));
+    EXPECT_EQ(runTask(container.future(natsServiceProvider)), nullptr);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "🔌 Initializing NATS connection...",
+                               "⚠️  Zelbo not configured yet - NATS service not available",
+                               "⚠️  NATS not initialized: Zelbo not configured",
+                               "⚠️  NATS not initialized (zelbo may not be configured yet)",
+                           }));
+}
+
+TEST_F(NatsEntriesTest, StartReportsWhetherTheConfiguredServiceConnected)
+{
+    struct Case {
+        QString apiKey;
+        bool connected;
+        std::string reported;
+    };
+    const std::vector<Case> cases{
+        {*server.token(), true, "✅ NATS connection established successfully"},
+        {QStringLiteral("wrong-key"), false, "⚠️  NATS not initialized (zelbo may not be configured yet)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        QTemporaryDir caseDir;
+        auto caseDatabase = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(caseDir.filePath("z.db")));
+        database = caseDatabase;
+        storeConfigRow(c.apiKey);
+        ProviderContainer local;
+        local.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
+                                                    [caseDatabase](Ref&) { return caseDatabase; }));
+        log.clear();
+        runTask(initializeNatsAtStart(local));
+        const auto service = runTask(local.future(natsServiceProvider));
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->natsUrl(), server.url());
+        EXPECT_EQ(service->storeId(), kStore);
+        EXPECT_EQ(service->apiKey(), c.apiKey);
+        EXPECT_EQ(service->isConnected(), c.connected);
+        const auto lines = log.lines();
+        EXPECT_EQ(lines.front(), "🔌 Initializing NATS connection...");
+        EXPECT_EQ(lines.back(), c.reported);
+        EXPECT_EQ(log.contains("✅ NATS initialization complete"), c.connected);
+        EXPECT_EQ(log.containsPrefix("❌ NATS initialization failed: "), !c.connected);
+        // The failed attempt goes on retrying in the background until the entry is disposed.
+        EXPECT_EQ(service->hasPendingReconnect(), !c.connected);
+    }
+}
+
+TEST_F(NatsEntriesTest, FailingConfigurationReadIsReportedByTheStart)
+{
+    container.overrideWith(zelboConfigProvider,
+                           std::function<QCoro::Task<std::optional<db::ZelboConfigData>>(Ref)>(
+                               [](Ref) -> QCoro::Task<std::optional<db::ZelboConfigData>> {
+                                   throw ProgrammingError("configuration unreadable");
+                                   co_return std::nullopt;
+                               }));
+    runTask(initializeNatsAtStart(container));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"🔌 Initializing NATS connection...",
+                                                     "❌ Failed to initialize NATS: configuration unreadable"}));
+}
+
+TEST_F(NatsEntriesTest, ConfigurationEventRebuildsAndReconnectsTheService)
+{
+    storeConfigRow(*server.token());
+    runTask(initializeNatsAtStart(container));
+    const auto first = runTask(container.future(natsServiceProvider));
+    ASSERT_TRUE(first && first->isConnected());
+    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
+
+    RawNatsClient backOffice(server.url(), server.token());
+    log.clear();
+    backOffice.publish(subjectFor(".config.updated"), bytes(envelope(json{{"storeName", "Nova Loja"}})));
+
+    // The old service is let go and disconnected; a new one is built from the refreshed row and connected.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto current = container.read(natsServiceProvider);
+            return current.hasValue() && current.value() && current.value() != first && current.value()->isConnected();
+        },
+        10000));
+    const auto second = runTask(container.future(natsServiceProvider));
+    EXPECT_FALSE(first->isConnected());
+    const auto config = runTask(container.future(zelboConfigProvider));
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->storeConfiguration, QStringLiteral("{\"storeName\":\"Nova Loja\"}"));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "📩 Received NatsEventType.configUpdated for ",
+                               "✅ Updated store configuration from NATS event",
+                               "🔌 Disconnecting from NATS...",
+                               "✅ Disconnected from NATS",
+                               "🔌 Connecting to NATS at " + server.url().toStdString() + "...",
+                               "✅ Connected to NATS successfully",
+                               "✅ Subscribed to store.loja-1 events",
+                           }));
+
+    // The kiosk still hears its store, through the new connection only.
+    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
+    backOffice.publish(subjectFor(".products.created"), bytes(envelope(productData("p1"), "product_id", "p1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !productIds().empty(); }, 10000));
+    EXPECT_EQ(productIds(), std::vector<std::string>{"p1"});
+    EXPECT_EQ(second->events()->handledCount(), 2u);
+}
+
+}  // namespace
+}  // namespace zelbo::test
