@@ -1,0 +1,138 @@
+#include "data/repositories/order_repository.h"
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/uuid.h"
+#include "data/repositories/order_rows.h"
+#include "domain/models/order_number.h"
+
+#include <QSet>
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace zelbo {
+
+namespace {
+
+// Ids of the orders some task is storing or publishing right now.
+QSet<QString>& ordersBeingPublished()
+{
+    static QSet<QString> ids;
+    return ids;
+}
+
+QCoro::Task<void> publishNewOrder(std::shared_ptr<db::AppDatabase> database,
+                                  std::shared_ptr<NatsService> nats, OrderModel order)
+{
+    if (!nats || !nats->isConnected()) {
+        log::line("⚠️  NATS not connected. Order " + order.orderNumber() + " saved locally, will sync later.");
+        co_return;
+    }
+    try {
+        auto publishing = nats->publishMessage(OrderRepository::ordersSubject(order.storeId()),
+                                               order.publishedBody());
+        co_await publishing;
+        auto marking = markOrderSyncedIn(database, order.id());
+        co_await marking;
+        log::line("✅ Order " + order.orderNumber() + " published to NATS");
+    } catch (...) {
+        log::line("❌ Failed to publish order to NATS: " + log::describe(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+OrderRepository::OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats)
+    : _database(std::move(database)), _nats(std::move(nats))
+{
+}
+
+QString OrderRepository::ordersSubject(const QString& storeId)
+{
+    return QStringLiteral("store.") + storeId + QStringLiteral(".orders.created");
+}
+
+OrderPublicationClaim::OrderPublicationClaim(QString orderId) : _orderId(std::move(orderId))
+{
+    QSet<QString>& ids = ordersBeingPublished();
+    if (!ids.contains(_orderId)) {
+        ids.insert(_orderId);
+        _claimed = true;
+    }
+}
+
+OrderPublicationClaim::~OrderPublicationClaim()
+{
+    if (_claimed)
+        ordersBeingPublished().remove(_orderId);
+}
+
+QCoro::Task<QString> OrderRepository::getNextOrderNumber(QString zelboId)
+{
+    co_return nextOrderNumber(zelboId);
+}
+
+QCoro::Task<void> OrderRepository::markOrderSynced(QString orderId)
+{
+    return markOrderSyncedIn(_database, std::move(orderId));
+}
+
+QCoro::Task<OrderModel> OrderRepository::createOrderFromCart(QList<CartItem> items,
+                                                             PaymentMethodType paymentMethod,
+                                                             QString storeId, QString zelboId,
+                                                             TefTransacaoData tefData)
+{
+    // Copies: the repository itself may be dropped while this task waits.
+    const std::shared_ptr<db::AppDatabase> database = _database;
+    const std::shared_ptr<NatsService> nats = _nats;
+
+    const QDateTime createdAt = Clock::now();
+    const QString id = newUuid();
+    auto numbering = getNextOrderNumber(zelboId);
+    const QString orderNumber = co_await numbering;
+
+    const OrderModel order = OrderModel::fromCart(items, paymentMethod, storeId, zelboId,
+                                                  tefData.toJsonText(), id, orderNumber, createdAt);
+
+    // Registered before the rows exist, so a sync started meanwhile never sends this order twice.
+    const OrderPublicationClaim claim(id);
+    auto storing = storeOrder(database, order);
+    co_await storing;
+
+    auto publication = publishNewOrder(database, nats, order);
+    co_await publication;
+    co_return order;
+}
+
+QCoro::Task<void> markOrderSyncedIn(std::shared_ptr<db::AppDatabase> database, QString orderId)
+{
+    auto finding = database->getOrderById(orderId);
+    const std::optional<db::Order> row = co_await finding;
+    if (!row)
+        co_return;
+    db::Order synced = row->copyWith({.syncedAt = std::optional<QDateTime>(Clock::now())});
+    auto updating = database->updateOrder(std::move(synced));
+    co_await updating;
+}
+
+QCoro::Task<void> storeOrder(std::shared_ptr<db::AppDatabase> database, OrderModel order)
+{
+    db::OrdersCompanion orderRow = orderRowOf(order);
+    std::vector<db::OrderItemsCompanion> itemRows;
+    itemRows.reserve(static_cast<std::size_t>(order.items().size()));
+    for (const OrderItemModel& item : order.items())
+        itemRows.push_back(orderItemRowOf(item));
+
+    // One transaction: a crash or a failure part-way never leaves an order without its lines.
+    auto job = [orderRow = std::move(orderRow), itemRows = std::move(itemRows)](SQLite::Database& db) {
+        db::OrdersTable::insertNow(db, orderRow);
+        for (const db::OrderItemsCompanion& itemRow : itemRows)
+            db::OrderItemsTable::insertNow(db, itemRow);
+    };
+    auto writing = database->transaction(std::move(job));
+    co_await writing;
+}
+
+}  // namespace zelbo

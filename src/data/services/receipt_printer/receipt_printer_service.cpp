@@ -1,0 +1,67 @@
+#include "data/services/receipt_printer/receipt_printer_service.h"
+
+#include "core/log.h"
+#include "data/services/receipt_printer/receipt_layout.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <utility>
+
+namespace zelbo {
+
+ReceiptPrinterService::ReceiptPrinterService(std::shared_ptr<BematechPrinterCommand> command,
+                                             QString printerPort, std::shared_ptr<PrinterWorker> worker)
+    : _command(std::move(command)), _printerPort(std::move(printerPort)), _worker(std::move(worker))
+{
+}
+
+std::shared_ptr<ReceiptPrinterService> ReceiptPrinterService::fromConfig(
+    const std::optional<db::ZelboConfigData>& config, std::shared_ptr<PrinterWorker> worker,
+    BematechPrinterCommand::Pause pause)
+{
+    if (!config || !config->printerPort || config->printerPort->isEmpty())
+        return nullptr;
+    return std::make_shared<ReceiptPrinterService>(std::make_shared<BematechPrinterCommand>(std::move(pause)),
+                                                   *config->printerPort, std::move(worker));
+}
+
+QCoro::Task<void> ReceiptPrinterService::printOrderReceipt(OrderModel order, std::optional<QString> storeName,
+                                                           TefTransacaoData tef)
+{
+    // The job owns its copies: it runs on the printer thread, after this frame may be gone.
+    auto job = [port = _printerPort.toStdString(), order = std::move(order), storeName = std::move(storeName),
+                tef = std::move(tef)](PrinterCommand& printer) {
+        printReceipt(printer, port, order, storeName, tef);
+    };
+    auto printing = _worker->run(_command, std::move(job));
+    co_await printing;
+}
+
+std::optional<QString> receiptStoreName(const QString& storeConfiguration)
+{
+    const nlohmann::json parsed = nlohmann::json::parse(storeConfiguration.toStdString(), nullptr, false);
+    if (!parsed.is_object())
+        return std::nullopt;
+    const auto name = parsed.find("storeName");
+    if (name == parsed.end() || !name->is_string())
+        return std::nullopt;
+    return QString::fromStdString(name->get<std::string>());
+}
+
+QCoro::Task<void> printReceiptIfConfigured(std::shared_ptr<ReceiptPrinterService> printer,
+                                           std::optional<db::ZelboConfigData> config, OrderModel order,
+                                           TefTransacaoData tef)
+{
+    if (!printer)
+        co_return;
+    const std::optional<QString> storeName = config ? receiptStoreName(config->storeConfiguration) : std::nullopt;
+    try {
+        auto printing = printer->printOrderReceipt(std::move(order), storeName, std::move(tef));
+        co_await printing;
+    } catch (...) {
+        log::line("Receipt printing failed: " + log::describe(std::current_exception()));
+    }
+}
+
+}  // namespace zelbo

@@ -1,0 +1,56 @@
+#pragma once
+// Prints customer receipts on the configured thermal printer, away from the user-interface loop.
+
+#include "data/database/tables/zelbo_config_table.h"
+#include "data/services/receipt_printer/printer_worker.h"
+#include "data/services/tef/tef_models.h"
+#include "domain/models/order_models.h"
+#include "printer/brands/bematech_printer_command.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace zelbo {
+
+// The receipt printer of the kiosk: its command set and its port, both fixed at creation. Receipts run
+// on the printer worker, one job at a time, so they never interleave with other printer output and the
+// pause before the cut never holds up the screen. Call from the UI thread.
+class ReceiptPrinterService {
+public:
+    ReceiptPrinterService(std::shared_ptr<BematechPrinterCommand> command, QString printerPort,
+                          std::shared_ptr<PrinterWorker> worker);
+
+    // The service for the configuration row's printer port, or nothing when there is no row or the
+    // port is absent or empty. The port is taken exactly as stored and not probed.
+    static std::shared_ptr<ReceiptPrinterService> fromConfig(const std::optional<db::ZelboConfigData>& config,
+                                                             std::shared_ptr<PrinterWorker> worker,
+                                                             BematechPrinterCommand::Pause pause = {});
+
+    const QString& printerPort() const { return _printerPort; }
+
+    // Prints one receipt: completes once it is written and the port closed, or fails with the error
+    // of the step that failed (the port is closed then too).
+    QCoro::Task<void> printOrderReceipt(OrderModel order, std::optional<QString> storeName, TefTransacaoData tef);
+
+private:
+    std::shared_ptr<BematechPrinterCommand> _command;
+    QString _printerPort;
+    std::shared_ptr<PrinterWorker> _worker;
+};
+
+// The store name of the receipt header: the text under "storeName" in the store configuration JSON;
+// nothing when the JSON is unreadable, not an object, or holds no text there.
+std::optional<QString> receiptStoreName(const QString& storeConfiguration);
+
+// The receipt step after a payment: prints the order's receipt when a printer is configured, with
+// the store name from the configuration row. Silent without a printer; a printing failure is logged
+// as "Receipt printing failed: " and its text. Never fails.
+QCoro::Task<void> printReceiptIfConfigured(std::shared_ptr<ReceiptPrinterService> printer,
+                                           std::optional<db::ZelboConfigData> config, OrderModel order,
+                                           TefTransacaoData tef);
+
+}  // namespace zelbo

@@ -1,0 +1,300 @@
+// Customer receipts: the exact bytes on the port, the port's failures, the store name, the printer
+// entry built from the configuration row, and printing that never holds up the event loop.
+#include "data/services/receipt_printer/receipt_layout.h"
+#include "data/services/receipt_printer/receipt_printer_providers.h"
+#include "data/services/receipt_printer/receipt_printer_service.h"
+
+#include "core/errors.h"
+#include "core/provider_container.h"
+#include "printer/printer_golden_bytes.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTime>
+#include <QTimer>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+namespace zelbo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+OrderItemModel itemOf(qint64 quantity, QString name, double unitPrice, std::optional<QString> observations,
+                      QList<OrderItemOptionModel> options = {})
+{
+    return OrderItemModel({.id = "i", .orderId = "o", .productId = "p", .productName = std::move(name),
+                           .quantity = quantity, .unitPrice = unitPrice, .observations = std::move(observations),
+                           .options = std::move(options)});
+}
+
+OrderModel orderOf(QString number, QDateTime createdAt, QList<OrderItemModel> items, double total,
+                   QString paymentMethod)
+{
+    return OrderModel({.id = "o", .orderNumber = std::move(number), .storeId = "loja-1", .zelboId = "totem-01",
+                       .status = "received", .orderType = "zelbo", .totalAmount = total,
+                       .paymentStatus = "paid", .paymentMethod = std::move(paymentMethod),
+                       .createdAt = createdAt, .updatedAt = createdAt, .items = std::move(items)});
+}
+
+// Three lines (an option, observations, empty observations), a card payment, the customer's copy.
+OrderModel fullOrder()
+{
+    const OrderItemOptionModel doneness({.optionName = "Ponto", .optionItemName = "Bem passado"});
+    return orderOf("totem-01-aB3_x-9Kq2", QDateTime(QDate(2025, 3, 7), QTime(11, 5, 9), Qt::LocalTime),
+                   {itemOf(3, "Suco de laranja", 4.5, std::nullopt),
+                    itemOf(2, QStringLiteral("Pão de queijo"), 6.25, QStringLiteral("sem sal")),
+                    itemOf(1, "X-Burguer", 19.9, QString(), {doneness})},
+                   45.9, "credit");
+}
+
+TefTransacaoData fullTef()
+{
+    TefTransacaoData tef;
+    tef.resultadoTransacao = "0";
+    tef.nomeBandeira = "VISA";
+    tef.nsuTransacao = "000123";
+    tef.codigoAutorizacao = "A1B2C3";
+    tef.comprovanteDiferenciadoPortador = "VIA CLIENTE\r\nVISA CREDITO\r\nVALOR: 45,90";
+    tef.comprovanteDiferenciadoLoja = "VIA LOJA - NAO IMPRIMIR";
+    tef.panMascarado = "4111********1111";
+    return tef;
+}
+
+OrderModel minimalOrder()
+{
+    return orderOf("totem-01-Zz", QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59), Qt::LocalTime),
+                   {itemOf(1, "Agua", 3.0, std::nullopt)}, 3.0, "pix");
+}
+
+TefTransacaoData minimalTef()
+{
+    TefTransacaoData tef;
+    tef.resultadoTransacao = "0";
+    tef.nsuTransacao = "";
+    tef.comprovanteDiferenciadoPortador = "A\r\nB\nC\r\n";
+    return tef;
+}
+
+class ReceiptTest : public ::testing::Test {
+protected:
+    QString port() const { return dir.filePath("lp0"); }
+    std::shared_ptr<ReceiptPrinterService> printerOn(QString portPath)
+    {
+        return std::make_shared<ReceiptPrinterService>(
+            std::make_shared<BematechPrinterCommand>([](std::chrono::milliseconds) {}), std::move(portPath),
+            worker);
+    }
+    Bytes printed() const { return readFileBytes(port().toStdString()); }
+    Bytes golden(const char* name) const
+    {
+        return readHexGolden(std::string(ZELBO_TEST_DIR) + "/receipts/fixtures/" + name);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<PrinterWorker> worker = std::make_shared<PrinterWorker>();
+    LogCapture log;
+};
+
+TEST_F(ReceiptTest, ReceiptsMatchTheirGoldenBytes)
+{
+    const struct {
+        const char* golden;
+        OrderModel order;
+        std::optional<QString> storeName;
+        TefTransacaoData tef;
+    } cases[] = {
+        {"full_receipt.hex", fullOrder(), QStringLiteral("Lanchonete do Zé"), fullTef()},
+        {"minimal_receipt.hex", minimalOrder(), std::nullopt, minimalTef()},
+    };
+    auto printer = printerOn(port());
+    for (const auto& c : cases) {
+        runTask(printer->printOrderReceipt(c.order, c.storeName, c.tef));
+        // Every receipt truncates the port file, so it holds exactly the last one.
+        EXPECT_TRUE(bytesMatch(golden(c.golden), printed())) << c.golden;
+    }
+}
+
+TEST_F(ReceiptTest, AmountsAndPaymentNamesAsPrinted)
+{
+    const struct {
+        double value;
+        const char* text;
+    } amounts[] = {{12.5, "12.50"}, {1234, "1234.00"}, {-3.456, "-3.46"}, {std::nan(""), "NaN"}};
+    for (const auto& a : amounts)
+        EXPECT_EQ(receiptAmount(a.value), a.text) << a.value;
+
+    const struct {
+        const char* stored;
+        const char* printed;
+    } methods[] = {{"credit", "Credito"}, {"debit", "Debito"}, {"pix", "PIX"}, {"voucher", "voucher"}, {"", ""}};
+    for (const auto& m : methods)
+        EXPECT_EQ(receiptPaymentMethod(m.stored), m.printed) << m.stored;
+}
+
+TEST_F(ReceiptTest, StoreNameComesOnlyFromATextUnderStoreName)
+{
+    const struct {
+        const char* configuration;
+        std::optional<QString> name;
+    } cases[] = {
+        {R"({"storeName":"Cantina da Ana","primaryColor":"#FF0000"})", QStringLiteral("Cantina da Ana")},
+        {R"({"storeName":""})", QString()},
+        {R"({"primaryColor":"#FF0000"})", std::nullopt},
+        {R"({"storeName":42})", std::nullopt},
+        {R"({"storeName":null})", std::nullopt},
+        {R"(["storeName"])", std::nullopt},
+        {R"({"storeName":)", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(receiptStoreName(QString::fromUtf8(c.configuration)), c.name) << c.configuration;
+}
+
+TEST_F(ReceiptTest, APortThatCannotBeOpenedFailsWithItsPathAndCause)
+{
+    const QString missing = dir.filePath("no-such-folder/lp0");
+    auto printer = printerOn(missing);
+    try {
+        runTask(printer->printOrderReceipt(minimalOrder(), std::nullopt, minimalTef()));
+        ADD_FAILURE() << "printing to an unopenable port must fail";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(log::describe(error), "Exception: Could not open printer port: " + missing.toStdString()
+                                            + " — No such file or directory");
+    }
+}
+
+TEST_F(ReceiptTest, AFailedWriteClosesThePortSoTheNextReceiptPrints)
+{
+    auto command = std::make_shared<BematechPrinterCommand>([](std::chrono::milliseconds) {});
+    // Both services share one command set, as a reconfigured printer would not; the point is the port.
+    auto broken = std::make_shared<ReceiptPrinterService>(command, "/dev/full", worker);
+    auto good = std::make_shared<ReceiptPrinterService>(command, port(), worker);
+
+    try {
+        runTask(broken->printOrderReceipt(minimalOrder(), std::nullopt, minimalTef()));
+        ADD_FAILURE() << "a full device must fail the receipt";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+    }
+    EXPECT_FALSE(command->isPortOpen());
+    runTask(good->printOrderReceipt(minimalOrder(), std::nullopt, minimalTef()));
+    EXPECT_TRUE(bytesMatch(golden("minimal_receipt.hex"), printed()));
+}
+
+TEST_F(ReceiptTest, ThePauseBeforeTheCutDoesNotHoldUpTheEventLoop)
+{
+    std::atomic<bool> loopRan{false};
+    bool loopRanDuringPause = false;
+    // The pause lasts until the event loop has run a timer (or gives up after five seconds).
+    auto printer = std::make_shared<ReceiptPrinterService>(
+        std::make_shared<BematechPrinterCommand>([&](std::chrono::milliseconds) {
+            for (int i = 0; i < 500 && !loopRan; ++i)
+                std::this_thread::sleep_for(10ms);
+            loopRanDuringPause = loopRan;
+        }),
+        port(), worker);
+    QTimer::singleShot(0, [&] { loopRan = true; });
+
+    runTask(printer->printOrderReceipt(minimalOrder(), std::nullopt, minimalTef()));
+    EXPECT_TRUE(loopRanDuringPause);
+}
+
+// The entry and the receipt step of a paid order, over a configuration row in a real database.
+class ReceiptEntryTest : public ReceiptTest {
+protected:
+    void SetUp() override
+    {
+        database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
+        container.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
+                                                        [this](Ref&) { return database; }));
+        container.overrideWith(printerWorkerProvider, std::function<std::shared_ptr<PrinterWorker>(Ref&)>(
+                                                          [this](Ref&) { return worker; }));
+    }
+    void storeConfig(std::optional<QString> printerPort, QString storeConfiguration = "{}")
+    {
+        db::ZelboConfigCompanion row;
+        row.id = std::int64_t(1);
+        row.storeId = "loja-1";
+        row.zelboId = "totem-01";
+        row.apiKey = "key";
+        row.apiBaseUrl = "http://127.0.0.1:9";
+        row.storeConfiguration = std::move(storeConfiguration);
+        row.printerPort = std::move(printerPort);
+        runTask(database->insertConfig(row));
+    }
+    std::shared_ptr<ReceiptPrinterService> printerEntry() { return runTask(container.future(receiptPrinterProvider)); }
+
+    std::shared_ptr<db::AppDatabase> database;
+    ProviderContainer container;
+};
+
+TEST_F(ReceiptEntryTest, NoPrinterWithoutARowOrAPort)
+{
+    EXPECT_EQ(printerEntry(), nullptr) << "no configuration row";
+    const std::optional<QString> unusable[] = {std::nullopt, QString()};
+    for (const auto& portValue : unusable) {
+        storeConfig(portValue);
+        container.invalidate(zelboConfigProvider);
+        EXPECT_EQ(printerEntry(), nullptr);
+    }
+}
+
+TEST_F(ReceiptEntryTest, ThePortIsTakenAsStoredAndFollowsAConfigurationRefresh)
+{
+    storeConfig(QStringLiteral(" /dev/usb/lp0 "));
+    auto first = printerEntry();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->printerPort(), " /dev/usb/lp0 ");
+
+    storeConfig(port());
+    EXPECT_EQ(printerEntry(), first) << "a saved row waits for the next refresh";
+    container.invalidate(zelboConfigProvider);
+    auto second = printerEntry();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->printerPort(), port());
+}
+
+TEST_F(ReceiptEntryTest, TheReceiptStepIsSilentWithoutAPrinterAndLogsOneLineOnFailure)
+{
+    storeConfig(QString());
+    runTask(printCustomerReceipt(&container, minimalOrder(), minimalTef()));
+    EXPECT_TRUE(log.lines().empty());
+
+    const QString missing = dir.filePath("no-such-folder/lp0");
+    storeConfig(missing);
+    container.invalidate(zelboConfigProvider);
+    runTask(printCustomerReceipt(&container, minimalOrder(), minimalTef()));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "Receipt printing failed: Exception: Could not open printer port: "
+                                  + missing.toStdString() + " — No such file or directory");
+}
+
+TEST_F(ReceiptEntryTest, TheReceiptStepPrintsTheStoreNameOfTheConfiguration)
+{
+    const struct {
+        const char* configuration;
+        const char* header;
+    } cases[] = {
+        {R"({"storeName":"Cantina da Ana"})", "Cantina da Ana"},
+        {"not json", "BRIVANTOR"},
+    };
+    for (const auto& c : cases) {
+        storeConfig(port(), c.configuration);
+        container.invalidate(zelboConfigProvider);
+        runTask(printCustomerReceipt(&container, minimalOrder(), minimalTef()));
+        const Bytes bytes = printed();
+        const std::string text(bytes.begin(), bytes.end());
+        // initialize, center, bold on, then the header line.
+        EXPECT_EQ(text.substr(7, text.find('\n') - 7), c.header) << c.configuration;
+    }
+}
+
+}  // namespace
+}  // namespace zelbo::test
