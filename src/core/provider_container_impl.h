@@ -146,9 +146,9 @@ private:
             // so that one reading the entry back does not find it still computing.
             std::weak_ptr<EntryBase> later = entry;
             entry->_container->post([later, generation]() {
-                auto self = later.lock();
-                if (self && self->_generation == generation)
-                    self->changed(false);
+                auto settled = later.lock();
+                if (settled && settled->_generation == generation)
+                    settled->changed(false);
             });
         } else {
             entry->changed(false);

@@ -42,6 +42,9 @@ protected:
         env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("XDG_DOCUMENTS_DIR");
+        // The configured services point at closed ports on this machine: nothing outside the test answers.
+        env.insert("ZELBO_TEF_URL", "http://127.0.0.1:9");
+        env.remove("ZELBO_SENTRY_DSN");
         env.remove("XDG_CONFIG_HOME");
         kiosk.setProcessEnvironment(env);
         kiosk.setProcessChannelMode(QProcess::SeparateChannels);
@@ -64,9 +67,9 @@ protected:
     void storeConfigRow()
     {
         SQLite::Database db(databasePath().toStdString(), SQLite::OPEN_READWRITE);
-        db.exec(R"(INSERT INTO "zelbo_config" ("id", "store_id", "zelbo_id", "api_key", "api_base_url",
+        db.exec(R"(INSERT INTO "zelbo_config" ("id", "store_id", "zelbo_id", "api_key", "api_base_url", "nats_url",
                    "store_configuration", "updated_at") VALUES (1, 'store-1', 'kiosk-1', 'old-key',
-                   'http://127.0.0.1:9', '{}', 1700000000))");
+                   'http://127.0.0.1:9', 'nats://127.0.0.1:9', '{}', 1700000000))");
     }
 
     std::string storedApiKey()

@@ -1,4 +1,5 @@
 // The cart and payment entries: one per key, shared while observed, fresh after they were dropped.
+#include "core/wait.h"
 #include "data/database/database_providers.h"
 #include "data/services/tef/tef_providers.h"
 #include "domain/fixtures.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace zelbo {
@@ -67,10 +69,13 @@ TEST_F(PaymentEntry, OneFlowPerAmountAndLanguageOverTheCartOfThatLanguage)
     EXPECT_TRUE(spanishCart->isEmpty());
 }
 
-TEST_F(PaymentEntry, DefaultEffectsRecordNothingButTheApprovalStands)
+TEST_F(PaymentEntry, RealEffectsRecordTheOrderAndEmptyTheCart)
 {
-    // The real rule of the effects entry, not the fixture's fakes.
+    // The real rule of the effects entry, not the fixture's fakes, over a database of the test's own.
+    QTemporaryDir folder;
+    auto database = std::make_shared<db::AppDatabase>(folder.filePath("zelbo.db"));
     ProviderContainer plain;
+    plain.overrideWith<std::shared_ptr<db::AppDatabase>>(appDatabaseProvider, [database](Ref&) { return database; });
     plain.overrideWith<std::optional<db::ZelboConfigData>>(zelboConfigProvider, [](Ref) -> QCoro::Task<std::optional<db::ZelboConfigData>> {
         co_return test::kioskConfig();
     });
@@ -86,9 +91,14 @@ TEST_F(PaymentEntry, DefaultEffectsRecordNothingButTheApprovalStands)
 
     payment->selectPaymentMethod(PaymentMethod::offered().last());
     ASSERT_TRUE(QTest::qWaitFor([&] { return payment->isSuccess() || payment->isError(); }, 10'000));
-    EXPECT_EQ(payment->state(), PaymentState(PaymentSuccess{10.0, std::nullopt}));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Error creating order: Exception: Order recording is not available"});
-    EXPECT_FALSE(plain.read(cartViewModelProvider(QStringLiteral("pt")))->isEmpty());
+    ASSERT_TRUE(payment->isSuccess());
+    const auto success = std::get<PaymentSuccess>(payment->state());
+    ASSERT_TRUE(success.orderNumber.has_value());
+    EXPECT_TRUE(plain.read(cartViewModelProvider(QStringLiteral("pt")))->isEmpty());
+    auto countOrders = database->run([](SQLite::Database& sql) {
+        return sql.execAndGet(R"(SELECT COUNT(*) FROM "orders")").getInt();
+    });
+    EXPECT_EQ(zelbo::waitFor(std::move(countOrders)), 1);
 }
 
 }  // namespace

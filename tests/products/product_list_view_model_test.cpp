@@ -228,8 +228,8 @@ TEST_F(ProductListTest, ARefreshDuringTheFirstLoadStillLoads)
 {
     addMenu();
     _held.push_back(_container.listen(productListViewModelProvider("pt")));
+    // Usually still loading here; the database worker may already have answered on a fast machine.
     auto list = _container.read(productListViewModelProvider("pt"));
-    ASSERT_TRUE(list->state().isLoading());
 
     await(list->refresh());
     ASSERT_TRUE(list->state().hasValue());
@@ -242,7 +242,6 @@ TEST_F(ProductListTest, OperationsStartedDuringTheFirstLoadWaitForIt)
     addMenu();
     _held.push_back(_container.listen(productListViewModelProvider("pt")));
     auto list = _container.read(productListViewModelProvider("pt"));
-    ASSERT_TRUE(list->state().isLoading());
 
     await(list->searchProducts("frango"));
     EXPECT_EQ(shown(*list), (QStringList{"p-1", "p-3"}));

@@ -1,6 +1,7 @@
 #pragma once
 // Container entries of the NATS service and of its first connection.
 
+#include "data/repositories/order_syncer_providers.h"
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
 #include "data/services/nats/nats_setup.h"
@@ -41,6 +42,8 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
         std::shared_ptr<NatsService> service(
             buildNatsService(std::move(natsConfig), std::move(database), std::move(onConfigUpdated)));
         if (service) {
+            // Orders stored while NATS was away go out after every successful connection.
+            ref.read(orderSyncerProvider)->watch(*service);
             ref.onDispose([service] {
                 // Runs on by itself and never fails.
                 [[maybe_unused]] auto task = service->disconnect();

@@ -3,6 +3,8 @@
 // its receipt. The flow reaches both through these functions, filled from the container.
 
 #include "core/provider_container.h"
+#include "data/repositories/order_repository_providers.h"
+#include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "data/services/tef/tef_models.h"
 #include "domain/models/cart_item.h"
 #include "domain/models/order_models.h"
@@ -35,16 +37,27 @@ struct PaymentEffects {
 
 // The effects the payment flows use. Its functions look their services up in the container when
 // they are called, so this entry watches nothing and a running payment is never rebuilt by it.
-// Until the order repository and the receipt printer are wired in, recording fails (logged by the
-// flow, the payment still shows as approved) and there is no printer.
-inline const Provider<PaymentEffects> paymentEffectsProvider{"paymentEffectsProvider", [](Ref&) {
+inline const Provider<PaymentEffects> paymentEffectsProvider{"paymentEffectsProvider", [](Ref& ref) {
+    ProviderContainer* container = &ref.container();
     PaymentEffects effects;
-    effects.createOrderFromCart = [](QList<CartItem>, PaymentMethodType, QString, QString,
-                                      TefTransacaoData) -> QCoro::Task<OrderModel> {
-        throw ZelboException("Order recording is not available");
-        co_return OrderModel(OrderModel::Fields{});
+    effects.createOrderFromCart = [container](QList<CartItem> lines, PaymentMethodType method, QString storeId,
+                                              QString zelboId, TefTransacaoData tef) -> QCoro::Task<OrderModel> {
+        Subscription hold = container->listen(orderRepositoryProvider);  // kept alive during the call
+        auto repository = container->read(orderRepositoryProvider);
+        auto task = repository->createOrderFromCart(lines, method, storeId, zelboId, tef);
+        co_return co_await task;
     };
-    effects.receiptPrinter = []() -> QCoro::Task<PrintOrderReceipt> { co_return PrintOrderReceipt{}; };
+    effects.receiptPrinter = [container]() -> QCoro::Task<PrintOrderReceipt> {
+        auto lookup = container->future(receiptPrinterProvider);
+        std::shared_ptr<ReceiptPrinterService> printer = co_await lookup;
+        if (!printer)
+            co_return PrintOrderReceipt{};
+        co_return [printer](OrderModel order, std::optional<QString> storeName,
+                            TefTransacaoData tef) -> QCoro::Task<void> {
+            auto job = printer->printOrderReceipt(order, storeName, tef);
+            co_await job;
+        };
+    };
     return effects;
 }};
 

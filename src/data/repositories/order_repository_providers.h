@@ -1,0 +1,23 @@
+#pragma once
+// Container entry of the order repository.
+
+#include "core/provider_container.h"
+#include "data/database/database_providers.h"
+#include "data/repositories/order_repository.h"
+#include "data/services/nats/nats_providers.h"
+
+#include <memory>
+
+namespace zelbo {
+
+// The order repository over the shared database and the NATS service of the moment (none while it
+// is not built: orders then stay unsynced and go out after the next connection).
+inline const Provider<std::shared_ptr<OrderRepository>> orderRepositoryProvider{
+    "orderRepositoryProvider",
+    [](Ref& ref) {
+        auto nats = ref.watch(natsServiceProvider).valueOrNull().value_or(nullptr);
+        return std::make_shared<OrderRepository>(ref.watch(appDatabaseProvider), std::move(nats));
+    },
+    Lifetime::AutoDispose};
+
+}  // namespace zelbo
