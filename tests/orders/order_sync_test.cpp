@@ -78,10 +78,10 @@ TEST_F(OrderSyncTest, OrdersTakenWhileTheServerWasDownGoOutOldestFirstWhenItRetu
     Q_UNUSED(before);
 }
 
-// Fails now and then: when the server dies while the rows are written, the client library may
-// still accept the publication before the loss is reported; the order is then marked synced
-// although it never arrived. Marking it only after a flush (a round trip to the server) closes this.
-TEST_F(OrderSyncTest, DISABLED_ServerKilledWhileAnOrderIsBeingStoredGetsItAfterItsReturn)
+// The server dies while the rows are written: the client library may still accept the publication
+// before the loss is reported, so publishing waits for the server to confirm it before the order
+// counts as synced.
+TEST_F(OrderSyncTest, ServerKilledWhileAnOrderIsBeingStoredGetsItAfterItsReturn)
 {
     server.start();
     auto nats = connectedService(server);

@@ -295,6 +295,13 @@ void NatsClient::publish(const QString& subject, const QByteArray& payload)
                                  static_cast<int>(payload.size())));
 }
 
+void NatsClient::flush(std::chrono::milliseconds limit)
+{
+    if (!_connection)
+        throw NatsError(natsStatus_GetText(NATS_CONNECTION_CLOSED));
+    check(natsConnection_FlushTimeout(_connection.get(), static_cast<int64_t>(limit.count())));
+}
+
 void NatsClient::close()
 {
     // Our own close must not come back as a disconnected status.

@@ -97,6 +97,9 @@ public:
     std::unique_ptr<NatsSubscription> subscribe(const QString& subject, MessageHandler handler);
     // Publishes `payload` on `subject` without reply subject or headers; throws NatsError.
     void publish(const QString& subject, const QByteArray& payload);
+    // Waits until the server has everything published so far (a ping answered), at most `limit`;
+    // throws NatsError when it has not. Blocks the calling thread for one round trip.
+    void flush(std::chrono::milliseconds limit);
     // Closes the connection without reporting any further status; safe to repeat.
     void close();
 

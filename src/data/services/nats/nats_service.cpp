@@ -9,6 +9,12 @@
 #include <qcoro/qcorosignal.h>
 
 namespace zelbo {
+
+namespace {
+// How long a publication waits for the server to confirm it (a round trip on the shop's network).
+constexpr std::chrono::milliseconds kPublishConfirmLimit{1000};
+}  // namespace
+
 namespace {
 
 std::string text(const QString& value) { return value.toStdString(); }
@@ -305,6 +311,10 @@ QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered
             throw ZelboException("message body must be a JSON object");
         const std::string payload = body.dump();
         _client->publish(subject, QByteArray::fromStdString(payload));
+        // A publish only fills the client's buffer: a server lost at that moment would take the
+        // message with it while the caller counts it as sent (an order marked synced, never
+        // received). One answered ping proves the server has it.
+        _client->flush(kPublishConfirmLimit);
     } catch (...) {
         log::line("❌ Failed to publish to " + text(subject) + ": "
                   + log::describe(std::current_exception()));
