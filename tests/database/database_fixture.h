@@ -2,6 +2,7 @@
 // A database file in a fresh temporary folder, with a second raw connection for setting up
 // fixtures and looking at what was really stored.
 
+#include "core/wait.h"
 #include "data/database/app_database.h"
 
 #include <gtest/gtest.h>
@@ -22,35 +23,10 @@
 namespace zelbo::db::test {
 
 // Awaits a task on the test thread's event loop and rethrows its failure.
-// (QCoro 0.8's waitFor never returns when the task throws.)
 template <typename T>
 T await(QCoro::Task<T> task)
 {
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    std::optional<std::conditional_t<std::is_void_v<T>, int, T>> result;
-    auto runner = [&]() -> QCoro::Task<> {
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await task;
-                result.emplace(0);
-            } else {
-                result.emplace(co_await task);
-            }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto running = runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*result);
+    return zelbo::waitFor(std::move(task));
 }
 
 class DatabaseTest : public ::testing::Test {
