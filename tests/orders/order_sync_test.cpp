@@ -74,7 +74,9 @@ TEST_F(OrderSyncTest, OrdersTakenWhileTheServerWasDownGoOutOldestFirstWhenItRetu
     const std::vector<std::string> expected{earlier.id().toStdString(), first.id().toStdString(),
                                             last.id().toStdString()};
     EXPECT_EQ(receivedIds(backOffice, 300ms), expected) << "oldest first, each once, the synced one not again";
-    EXPECT_TRUE(log.contains("✅ Order " + last.orderNumber().toStdString() + " published to NATS"));
+    // The line follows the row's marking on the event loop, which the raw client's wait above does not turn.
+    const std::string publishedLine = "✅ Order " + last.orderNumber().toStdString() + " published to NATS";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.contains(publishedLine); }, 2000));
     Q_UNUSED(before);
 }
 
