@@ -77,6 +77,7 @@ void DatabaseConnection::Worker::loop()
         }
         job(*this);
     }
+    _statements.reset();
     _db.reset();
 }
 
@@ -89,6 +90,7 @@ SQLite::Database& DatabaseConnection::Worker::database()
             _db = _opener();
             if (!_db)
                 throw ZelboException("The database connection could not be opened");
+            _statements = std::make_unique<StatementCache>(*_db);
         } catch (...) {
             _openError = std::current_exception();
             throw;

@@ -1,6 +1,8 @@
 #pragma once
 // The one SQLite connection of the process and the worker thread that owns it.
 
+#include "data/database/statements.h"
+
 #include <QFuture>
 #include <QPromise>
 #include <QString>
@@ -116,6 +118,7 @@ private:
     private:
         Opener _opener;
         std::unique_ptr<SQLite::Database> _db;  // worker thread only
+        std::unique_ptr<StatementCache> _statements;  // worker thread only; ends before _db
         std::exception_ptr _openError;          // worker thread only
         bool _setupDone = false;                // worker thread only
 

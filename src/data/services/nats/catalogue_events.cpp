@@ -84,7 +84,7 @@ QDateTime requiredDateTime(const json& data, const char* key)
 std::optional<std::string> upsertProduct(SQLite::Database& db, const db::ProductsCompanion& row)
 {
     const QString id = row.id.value();
-    const bool stored = !db::ProductsTable::selectNow(db, db::Condition{"id", id}).empty();
+    const bool stored = db::rowExists(db, db::ProductsDescription::info(), db::Condition{"id", id});
     if (!stored) {
         db::ProductsTable::insertNow(db, row);
         return "✅ Inserted product " + id.toStdString();
