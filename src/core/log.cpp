@@ -20,23 +20,57 @@ Sink& captureSink()
     return sink;
 }
 
+// Appends `text` to `out` as one line: its own line breaks folded, a line end added.
+void appendLine(std::string& out, std::string_view text)
+{
+    const std::size_t start = out.size();
+    out.append(text);
+    for (std::size_t i = start; i < out.size(); ++i) {
+        if (out[i] == '\n' || out[i] == '\r')
+            out[i] = ' ';
+    }
+    out.push_back('\n');
+}
+
+// Writes the prepared lines and hands each to the capture sink. Called with the lock held.
+void writeLocked(const std::string& out)
+{
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    if (!captureSink())
+        return;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        captureSink()(out.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
 void line(std::string_view text)
 {
-    std::string out(text);
-    for (char& c : out) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
+    std::string out;
+    out.reserve(text.size() + 1);
+    appendLine(out, text);
     std::lock_guard lock(logMutex());
-    out.push_back('\n');
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
-    if (captureSink()) {
-        out.pop_back();
-        captureSink()(out);
-    }
+    writeLocked(out);
+}
+
+void lines(const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return;
+    std::size_t size = 0;
+    for (const std::string& text : texts)
+        size += text.size() + 1;
+    std::string out;
+    out.reserve(size);
+    for (const std::string& text : texts)
+        appendLine(out, text);
+    std::lock_guard lock(logMutex());
+    writeLocked(out);
 }
 
 void line(const QString& text)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelbo::log {
 
@@ -14,6 +15,9 @@ namespace zelbo::log {
 void line(std::string_view text);
 void line(const QString& text);
 inline void line(const char* text) { line(std::string_view(text)); }
+// Writes several lines at once, in order and unbroken by other threads' lines, with one write
+// to standard output (a burst of events logs thousands of lines).
+void lines(const std::vector<std::string>& texts);
 
 // Test hook: while set, every line is also handed to the sink (called on the logging thread).
 using Sink = std::function<void(const std::string&)>;

@@ -1,6 +1,7 @@
 #include "data/services/nats/catalogue_event_queue.h"
 
 #include "core/log.h"
+#include "data/database/statements.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -24,16 +25,16 @@ std::vector<Outcome> applyWrites(SQLite::Database& db, const std::vector<const C
     std::vector<Outcome> outcomes;
     outcomes.reserve(writes.size());
     for (const CatalogueWrite* write : writes) {
-        db.exec("SAVEPOINT catalogue_event");
+        db::execute(db, "SAVEPOINT catalogue_event");
         try {
             auto line = write->apply(db);
-            db.exec("RELEASE catalogue_event");
+            db::execute(db, "RELEASE catalogue_event");
             outcomes.push_back({true, std::move(line)});
         } catch (const std::exception& error) {
             // Undo this event only. If SQLite has already ended the transaction (disk full, I/O
             // error), this throws and the whole batch fails.
-            db.exec("ROLLBACK TO catalogue_event");
-            db.exec("RELEASE catalogue_event");
+            db::execute(db, "ROLLBACK TO catalogue_event");
+            db::execute(db, "RELEASE catalogue_event");
             outcomes.push_back({false, log::describe(error)});
         }
     }
@@ -99,17 +100,22 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             }
         }
 
+        // The batch's lines go out together, in the order of its events.
+        std::vector<std::string> lines;
         std::size_t next = 0;
         for (Received& item : received) {
-            for (const std::string& line : item.event.lines)
-                log::line(line);
+            for (std::string& line : item.event.lines)
+                lines.push_back(std::move(line));
             if (item.event.write) {
                 const Outcome& outcome = outcomes[next++];
                 if (!outcome.ok) {
-                    log::line(item.event.write->errorPrefix + outcome.line.value_or(std::string()));
+                    lines.push_back(item.event.write->errorPrefix + outcome.line.value_or(std::string()));
                 } else if (outcome.line) {
-                    log::line(*outcome.line);
+                    lines.push_back(*outcome.line);
                     if (item.event.write->changesConfig && item.onConfigUpdated) {
+                        // What the callback logs follows this event's own lines.
+                        log::lines(lines);
+                        lines.clear();
                         try {
                             item.onConfigUpdated();
                         } catch (const std::exception& error) {
@@ -120,6 +126,7 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             }
             ++_handled;
         }
+        log::lines(lines);
     }
     _draining = false;
     emit drained();
