@@ -12,7 +12,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nats/nats.h>
@@ -106,8 +107,16 @@ double kioskRate(const test::NatsServer& server, const std::vector<std::string>&
     QElapsedTimer timer;
     timer.start();
     std::thread publisher = publishAll(server, events);
-    const bool done = QTest::qWaitFor(
-        [&] { return service.events()->handledCount() >= target && service.events()->isIdle(); }, 600000);
+    // A real event loop, as in the kiosk (a polling wait would sleep between its turns).
+    const auto finished = [&] { return service.events()->handledCount() >= target && service.events()->isIdle(); };
+    QEventLoop loop;
+    QObject::connect(service.events().get(), &CatalogueEventQueue::drained, &loop, [&] {
+        if (finished())
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const bool done = finished();
     const double seconds = timer.nsecsElapsed() / 1e9;
     publisher.join();
     if (!done)
@@ -212,7 +221,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "kiosk (batched transactions):   %10.0f events/s\n", kiosk);
         std::fprintf(stderr, "kiosk (one transaction/event):  %10.0f events/s\n", unbatched);
         std::fprintf(stderr, "kiosk / raw:                    %10.2f\n", kiosk / raw);
-        
     } catch (const std::exception& error) {
         std::fprintf(stderr, "catalogue_sync_bench: %s\n", error.what());
         return 1;
