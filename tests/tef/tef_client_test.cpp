@@ -202,6 +202,8 @@ TEST_P(TefFailingScenarios, EndTheCallWithTheMatchingFailure)
     TefClient client = makeClient();
     const auto outcome = awaitCall(client.pagamento(creditPayment));
     ASSERT_FALSE(outcome.value.has_value());
+    // However the call ended, the payment reached the service once.
+    EXPECT_EQ(simulator.requests().size(), 1);
     if (!c.kind) {
         EXPECT_TRUE(formatErrorOf(outcome.error).has_value()) << test::describeOutcomeError(outcome.error);
         return;
@@ -225,6 +227,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, TefFailingScenarios,
         FailingScenario{"JsonArray", {{"scenario", "not-object"}}, {}, {}},
         FailingScenario{"WrongMemberType", {{"scenario", "wrong-types"}}, {}, {}}),
     [](const testing::TestParamInfo<FailingScenario>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(TefClientTest, APaymentWhoseConnectionDropsIsNeverSentAgain)
+{
+    // Qt's HTTP layer resends a request whose connection closed before the reply began, at a
+    // moment that depends on timing: several rounds give it the chance.
+    simulator.setScenario({{"scenario", "drop"}});
+    TefClient client = makeClient();
+    for (int round = 1; round <= 5; ++round) {
+        const auto error = httpErrorOf(awaitCall(client.pagamento(creditPayment)).error);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), TefHttpErrorKind::other) << error->what();
+        EXPECT_EQ(simulator.requests().size(), round);
+    }
+}
 
 TEST_F(TefClientTest, BusyStatusCarriesItsCodeOnEveryCall)
 {

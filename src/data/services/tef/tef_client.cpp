@@ -5,8 +5,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QIODevice>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstring>
 
 namespace zelbo {
 namespace {
@@ -20,6 +24,35 @@ struct ExchangeProgress {
     enum class Expired { none, connect, reply };
     Expired expired = Expired::none;
     bool requestSent = false;
+};
+
+// A request body that can be read once only. Qt's HTTP layer sends a request again by itself when
+// the connection drops before the reply begins; a payment sent twice may be charged twice, so a
+// body that cannot be rewound turns that second sending into a failure of the call.
+class OneShotBody : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data)
+        : _data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _data.size() - _read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 count = std::min<qint64>(max, _data.size() - _read);
+        std::memcpy(out, _data.constData() + _read, std::size_t(count));
+        _read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _read = 0;
 };
 
 QString formatLimit(std::chrono::milliseconds limit)
@@ -129,9 +162,21 @@ QCoro::Task<nlohmann::json> TefClient::_exchange(QByteArray verb, QString path, 
     request.setRawHeader("Accept", "application/json");
     // A redirect is a bad status here: the key must not travel to another address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Every call on a connection of its own: one the service closed while it sat idle would make
+    // Qt send the request again, which the body below refuses.
+    request.setRawHeader("Connection", "close");
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        verb == "GET" ? _manager->get(request) : _manager->post(request, body));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    if (verb == "GET") {
+        reply.reset(_manager->get(request));
+    } else {
+        // The client does not retry: the body is streamed once, never kept for a second sending.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* device = new OneShotBody(std::move(body));
+        reply.reset(_manager->post(request, device));
+        device->setParent(reply.get());
+    }
     QNetworkReply* const rawReply = reply.get();
     const auto connectLimit = _connectTimeout;
     const auto replyLimit = _replyTimeout;
