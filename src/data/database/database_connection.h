@@ -81,7 +81,15 @@ public:
     {
         // The job is queued before the first suspension, so calls keep their order.
         auto future = submit(std::move(job));
-        co_return co_await future;
+        if constexpr (std::is_void_v<JobResult<Job>>) {
+            co_await future;
+        } else {
+            // Awaiting the typed future would copy its result (thousands of rows for a product
+            // list); the result is moved out once the job has finished. A failure rethrows here.
+            QFuture<void> finished(future);
+            co_await finished;
+            co_return future.takeResult();
+        }
     }
 
     // Like run, inside BEGIN ... COMMIT; an exception from the job rolls everything back.
