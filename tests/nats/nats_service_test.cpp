@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -207,6 +209,39 @@ TEST_F(NatsServiceTest, PublishesCompactJsonInTheGivenKeyOrder)
               R"({"store_id":"loja-7","order_number":12,"total_amount":25.5,"customer":null,)"
               R"("items":[{"quantity":2,"observations":"sem cebola, é"}],"active":true})");
     EXPECT_TRUE(log.contains("📤 Published message to store.loja-7.orders.created"));
+}
+
+TEST_F(NatsServiceTest, PublishWaitingForAFrozenServerKeepsTheScreenResponsive)
+{
+    auto service = makeService();
+    runTask(service->connect());
+    server.freeze();
+    // Ticks of the event loop while the publish waits for its confirmation (at most 1 s).
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    const QString subject = QStringLiteral("store.loja-7.orders.created");
+    EXPECT_ANY_THROW(runTask(service->publishMessage(subject, {{"order_number", 1}})));
+    timer.stop();
+    server.thaw();
+    EXPECT_GT(ticks, 20);
+    EXPECT_TRUE(log.containsPrefix("❌ Failed to publish to store.loja-7.orders.created: "));
+    EXPECT_FALSE(log.contains("📤 Published message to store.loja-7.orders.created"));
+}
+
+TEST_F(NatsServiceTest, DisconnectingEndsAPublishWaitingForItsConfirmation)
+{
+    auto service = makeService();
+    runTask(service->connect());
+    server.freeze();
+    const QString subject = QStringLiteral("store.loja-7.orders.created");
+    auto publish = service->publishMessage(subject, {{"order_number", 1}});
+    runTask(service->disconnect());
+    server.thaw();
+    EXPECT_ANY_THROW(runTask(std::move(publish)));
+    EXPECT_TRUE(log.containsPrefix("❌ Failed to publish to store.loja-7.orders.created: "));
 }
 
 TEST_F(NatsServiceTest, PublishingWhileNotConnectedSendsNothingThenOrLater)

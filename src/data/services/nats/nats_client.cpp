@@ -6,7 +6,11 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+
+#include <QFuture>
+#include <QPromise>
 
 #include <mutex>
 #include <thread>
@@ -295,11 +299,24 @@ void NatsClient::publish(const QString& subject, const QByteArray& payload)
                                  static_cast<int>(payload.size())));
 }
 
-void NatsClient::flush(std::chrono::milliseconds limit)
+QCoro::Task<void> NatsClient::flush(std::chrono::milliseconds limit)
 {
     if (!_connection)
         throw NatsError(natsStatus_GetText(NATS_CONNECTION_CLOSED));
-    check(natsConnection_FlushTimeout(_connection.get(), static_cast<int64_t>(limit.count())));
+    // The waiting thread shares the connection; its failure text is read there (the library
+    // keeps the last error per thread). Empty text: confirmed.
+    auto promise = std::make_shared<QPromise<std::string>>();
+    QFuture<std::string> future = promise->future();
+    promise->start();
+    std::thread([connection = _connection, promise, limit] {
+        const natsStatus status = natsConnection_FlushTimeout(connection.get(), static_cast<int64_t>(limit.count()));
+        promise->addResult(status == NATS_OK ? std::string() : failureText(status));
+        promise->finish();
+    }).detach();
+    // Nothing of this client is touched after the wait: it may be gone by then.
+    const std::string failure = co_await future;
+    if (!failure.empty())
+        throw NatsError(failure);
 }
 
 void NatsClient::close()
@@ -307,7 +324,11 @@ void NatsClient::close()
     // Our own close must not come back as a disconnected status.
     _registration.reset();
     _target.reset();
-    _connection.reset();
+    if (_connection) {
+        // Closed now even while a confirmation wait still holds the handle (it fails at once).
+        natsConnection_Close(_connection.get());
+        _connection.reset();
+    }
 }
 
 }  // namespace zelbo

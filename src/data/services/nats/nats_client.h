@@ -98,8 +98,10 @@ public:
     // Publishes `payload` on `subject` without reply subject or headers; throws NatsError.
     void publish(const QString& subject, const QByteArray& payload);
     // Waits until the server has everything published so far (a ping answered), at most `limit`;
-    // throws NatsError when it has not. Blocks the calling thread for one round trip.
-    void flush(std::chrono::milliseconds limit);
+    // fails with NatsError when it has not. The wait runs on a thread of its own, so the
+    // application's event loop goes on meanwhile; the connection stays valid until it ends, even
+    // if this client is closed or destroyed first (closing ends the wait with a failure).
+    QCoro::Task<void> flush(std::chrono::milliseconds limit);
     // Closes the connection without reporting any further status; safe to repeat.
     void close();
 
@@ -108,7 +110,7 @@ private:
                std::unique_ptr<nats_detail::CallbackRegistration> registration);
 
     // Declared so that destruction first stops callbacks, then closes the connection.
-    std::unique_ptr<natsConnection, void (*)(natsConnection*)> _connection;
+    std::shared_ptr<natsConnection> _connection;
     std::shared_ptr<nats_detail::StatusTarget> _target;
     std::unique_ptr<nats_detail::CallbackRegistration> _registration;
 };

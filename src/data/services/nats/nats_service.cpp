@@ -314,7 +314,8 @@ QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered
         // A publish only fills the client's buffer: a server lost at that moment would take the
         // message with it while the caller counts it as sent (an order marked synced, never
         // received). One answered ping proves the server has it.
-        _client->flush(kPublishConfirmLimit);
+        auto confirmation = _client->flush(kPublishConfirmLimit);
+        co_await confirmation;
     } catch (...) {
         log::line("❌ Failed to publish to " + text(subject) + ": "
                   + log::describe(std::current_exception()));
