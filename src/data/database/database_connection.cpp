@@ -90,7 +90,6 @@ SQLite::Database& DatabaseConnection::Worker::database()
             _db = _opener();
             if (!_db)
                 throw ZelboException("The database connection could not be opened");
-            _statements = std::make_unique<StatementCache>(*_db);
         } catch (...) {
             _openError = std::current_exception();
             throw;
@@ -105,6 +104,8 @@ SQLite::Database& DatabaseConnection::Worker::database()
         if (setup)
             setup(*_db);
         _setupDone = true;
+        // Statements are kept from here on, once the schema is what the jobs expect.
+        _statements = std::make_unique<StatementCache>(*_db);
     }
     return *_db;
 }
