@@ -29,7 +29,7 @@ void postFromLibraryThread(const std::vector<void*>& closures, int count)
         for (int i = 0; i < count; ++i) {
             postToTarget(closures[std::size_t(i) % closures.size()], [i](CallbackTarget& target) {
                 auto& recorder = static_cast<Recorder&>(target);
-                recorder.onAppThread = recorder.onAppThread && QThread::currentThread() == qApp->thread();
+                recorder.onAppThread = recorder.onAppThread && QThread::currentThread() == QCoreApplication::instance()->thread();
                 recorder.seen->push_back(i);
             });
         }
@@ -90,7 +90,7 @@ TEST(NatsCallbackBridge, ABurstLetsOtherEventsRunBeforeItEnds)
     std::size_t deliveredBeforeOther = 0;
     bool otherRan = false;
     QMetaObject::invokeMethod(
-        qApp,
+        QCoreApplication::instance(),
         [&] {
             deliveredBeforeOther = seen.size();
             otherRan = true;
