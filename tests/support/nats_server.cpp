@@ -123,10 +123,39 @@ void NatsServer::kill()
     _process->waitForFinished(10000);
 }
 
+namespace {
+
+// Whether every thread of the process has stopped (state T in /proc): the signal only asks for
+// it, and a thread still running could answer one more request after kill() returned.
+bool allThreadsStopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return false;
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')');
+        if (end < 0 || end + 2 >= text.size() || (text[end + 2] != 'T' && text[end + 2] != 't'))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void NatsServer::freeze()
 {
-    if (_process)
-        ::kill(static_cast<pid_t>(_process->processId()), SIGSTOP);
+    if (!_process)
+        return;
+    const qint64 pid = _process->processId();
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    const QDeadlineTimer deadline(5000);
+    while (!allThreadsStopped(pid) && !deadline.hasExpired())
+        QThread::msleep(1);
 }
 
 void NatsServer::thaw()
