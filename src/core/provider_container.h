@@ -203,58 +203,67 @@ private:
     std::uint64_t _generation;
 };
 
-// A synchronous entry (or one member of a family): yields a T at once.
-template <typename T>
-class Provider {
-public:
-    using Value = T;
-    using Definition = detail::SyncDefinition<T>;
+namespace detail {
 
-    Provider(std::string name, std::function<T(Ref&)> rule, Lifetime lifetime = Lifetime::Kept)
-        : _definition(std::make_shared<Definition>(std::move(name), lifetime,
-                                                   [rule = std::move(rule)](Ref& ref, const detail::ArgBase*) {
-                                                       return rule(ref);
-                                                   }))
-    {
-    }
-    Provider(std::shared_ptr<const Definition> definition, std::shared_ptr<const detail::ArgBase> arg)
+// What every entry handle holds: the shared definition, and the argument of a family member.
+template <typename Def>
+class ProviderHandle {
+public:
+    using Definition = Def;
+
+    ProviderHandle(std::shared_ptr<const Definition> definition, std::shared_ptr<const ArgBase> arg)
         : _definition(std::move(definition)), _arg(std::move(arg))
     {
     }
 
     const std::shared_ptr<const Definition>& definition() const { return _definition; }
-    const std::shared_ptr<const detail::ArgBase>& arg() const { return _arg; }
+    const std::shared_ptr<const ArgBase>& arg() const { return _arg; }
 
 private:
     std::shared_ptr<const Definition> _definition;
-    std::shared_ptr<const detail::ArgBase> _arg;
+    std::shared_ptr<const ArgBase> _arg;
+};
+
+}  // namespace detail
+
+// A synchronous entry (or one member of a family): yields a T at once.
+template <typename T>
+class Provider : public detail::ProviderHandle<detail::SyncDefinition<T>> {
+    using Handle = detail::ProviderHandle<detail::SyncDefinition<T>>;
+
+public:
+    using Value = T;
+    using typename Handle::Definition;
+    using Handle::Handle;
+
+    Provider(std::string name, std::function<T(Ref&)> rule, Lifetime lifetime = Lifetime::Kept)
+        : Handle(std::make_shared<Definition>(std::move(name), lifetime,
+                                              [rule = std::move(rule)](Ref& ref, const detail::ArgBase*) {
+                                                  return rule(ref);
+                                              }),
+                 nullptr)
+    {
+    }
 };
 
 // An asynchronous entry: loading, then data or error.
 template <typename T>
-class FutureProvider {
+class FutureProvider : public detail::ProviderHandle<detail::AsyncDefinition<T>> {
+    using Handle = detail::ProviderHandle<detail::AsyncDefinition<T>>;
+
 public:
     using Value = T;
-    using Definition = detail::AsyncDefinition<T>;
+    using typename Handle::Definition;
+    using Handle::Handle;
 
     FutureProvider(std::string name, std::function<QCoro::Task<T>(Ref)> rule, Lifetime lifetime = Lifetime::Kept)
-        : _definition(std::make_shared<Definition>(std::move(name), lifetime,
-                                                   [rule = std::move(rule)](Ref ref, const detail::ArgBase*) {
-                                                       return rule(std::move(ref));
-                                                   }))
+        : Handle(std::make_shared<Definition>(std::move(name), lifetime,
+                                              [rule = std::move(rule)](Ref ref, const detail::ArgBase*) {
+                                                  return rule(std::move(ref));
+                                              }),
+                 nullptr)
     {
     }
-    FutureProvider(std::shared_ptr<const Definition> definition, std::shared_ptr<const detail::ArgBase> arg)
-        : _definition(std::move(definition)), _arg(std::move(arg))
-    {
-    }
-
-    const std::shared_ptr<const Definition>& definition() const { return _definition; }
-    const std::shared_ptr<const detail::ArgBase>& arg() const { return _arg; }
-
-private:
-    std::shared_ptr<const Definition> _definition;
-    std::shared_ptr<const detail::ArgBase> _arg;
 };
 
 // A family of entries keyed by an argument compared by value; `family(arg)` names one member.
