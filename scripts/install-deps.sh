@@ -10,6 +10,7 @@ PACKAGES=(
   qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects qml6-module-qttest
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libsqlitecpp-dev libnats-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-material-design-icons-iconfont
   nats-server xvfb xauth python3 sqlite3
   clang
 )

@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cmath>
@@ -105,6 +106,35 @@ TEST(AppThemeTest, announcesOnlyRealChanges)
     EXPECT_EQ(theme.colorScheme().primary, red);
     theme.applyBranding(brandingOf(red, green));
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(AppThemeTest, aTransitionBlendsTheColoursAndEndsOnTheNewTheme)
+{
+    AppTheme theme;
+    theme.setTransitionDuration(200);
+    const ThemeData before = theme.theme();
+    const ThemeData after = AppTheme::fromBranding(brandingOf(red, green));
+    QList<QColor> shown;
+    QObject::connect(&theme, &AppTheme::themeChanged, [&] { shown.append(theme.colorScheme().primary); });
+    theme.setTheme(after);
+    EXPECT_EQ(theme.targetTheme(), after);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return theme.theme() == after; }, 2000));
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.last(), red);
+    // On the way: neither the old colour nor the new one, and never anything but a colour between.
+    const QColor middle = shown.at(shown.size() / 2);
+    EXPECT_NE(middle, before.colorScheme.primary);
+    EXPECT_NE(middle, red);
+    // Values that are not colours change at once; blending the same theme changes nothing.
+    EXPECT_EQ(AppTheme::lerp(before, after, 0.5).card, after.card);
+    EXPECT_EQ(AppTheme::lerp(after, after, 0.3), after);
+    EXPECT_EQ(AppTheme::lerp(before, after, 0).colorScheme.primary, before.colorScheme.primary);
+
+    // A change in the middle of a transition ends on the latest theme.
+    theme.setTheme(before);
+    QTest::qWait(50);
+    theme.setTheme(after);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return theme.theme() == after; }, 2000));
 }
 
 TEST(AppThemeTest, qmlBindingsRecolourWhenTheBrandingChanges)

@@ -11,7 +11,7 @@
 
 Receipts are written to DEMO/receipts.bin (raw printer bytes). Everything stops with the kiosk.
 
-  run_demo.py --build BUILD_DIR [--demo-dir DIR] [--smoke] [-- KIOSK ARGUMENTS]
+  run_demo.py --build BUILD_DIR [--demo-dir DIR] [--smoke] [--kiosk PROGRAM] [-- KIOSK ARGUMENTS]
 
 --smoke runs the kiosk on the offscreen platform, waits until the whole catalogue is stored and the
 TEF service was initialised, then stops it: the check that the environment works end to end.
@@ -207,6 +207,7 @@ def main():
     parser.add_argument("--build", required=True, help="the build folder (with src/zelbo-kiosk)")
     parser.add_argument("--demo-dir", default=os.environ.get("ZELBO_DEMO_DIR") or str(ROOT / ".demo"))
     parser.add_argument("--smoke", action="store_true", help="check the environment end to end, headless")
+    parser.add_argument("--kiosk", help="the program to run in place of the kiosk (e.g. the screenshot tool)")
     parser.add_argument("kiosk_args", nargs="*", help="arguments for the kiosk (after --)")
     args = parser.parse_args()
 
@@ -225,7 +226,8 @@ def main():
         print(f"Demo environment: NATS 127.0.0.1:{demo.nats_port}, S3 127.0.0.1:{demo.s3_port}, "
               f"TEF {demo.tef_url}, folder {demo.dir}", flush=True)
 
-        kiosk_command = [str(demo.build / "src" / "zelbo-kiosk"), *args.kiosk_args]
+        kiosk_program = args.kiosk or str(demo.build / "src" / "zelbo-kiosk")
+        kiosk_command = [kiosk_program, *args.kiosk_args]
         if args.smoke:
             kiosk = subprocess.Popen(kiosk_command, env=demo.kiosk_environment(True), stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)

@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Zelbo
 
-// The application shell: one window, a 1080 x 1920 portrait design scaled to it, one navigation
-// stack, and the shop's branding applied to the theme as soon as it is read (and whenever the
-// back office changes it).
+// The application shell: one window, a 1080 x 1920 portrait design scaled to it, the shop's
+// branding applied to the theme as soon as it is read (and whenever the back office changes it),
+// and the one navigation stack. Pages move only through Navigator; this file is where its requests
+// become pushes and pops.
 ApplicationWindow {
     id: app
     objectName: "zelboApp"
@@ -21,11 +22,17 @@ ApplicationWindow {
     Material.background: AppTheme.pageBackground
     color: AppTheme.pageBackground
 
-    // Light theme of the default colours until the branding is there, then the shop's own.
+    // Light theme of the default colours until the branding is there, then the shop's own,
+    // blended in over 200 ms.
     BrandingWatcher {
         id: branding
         objectName: "shellBranding"
         theme: AppTheme
+    }
+    Binding {
+        target: AppTheme
+        property: "transitionDuration"
+        value: 200
     }
 
     // Design units follow the window.
@@ -40,11 +47,57 @@ ApplicationWindow {
         value: app.height
     }
 
+    // The pages the navigation map pushes, by route name.
+    readonly property var routes: ({
+            "productList": productListPage
+        })
+    Component {
+        id: productListPage
+        ProductListScreen {}
+    }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(route, properties) {
+            const page = app.routes[route];
+            if (!page) {
+                console.warn("No page for route " + route);
+                return;
+            }
+            navigator.push(page, properties);
+        }
+        function onBackRequested() {
+            if (navigator.depth > 1 && navigator.currentItem.backEnabled !== false)
+                navigator.pop();
+        }
+        function onHomeRequested() {
+            navigator.pop(null);
+        }
+    }
+    Binding {
+        target: Navigator
+        property: "depth"
+        value: navigator.depth
+    }
+
     // The navigation stack; its bottom page waits for the next customer.
     StackView {
         id: navigator
         objectName: "navigator"
         anchors.fill: parent
-        initialItem: WelcomePage {}
+        focus: true
+        initialItem: WelcomeScreen {}
+
+        // Escape and the keyboard's Back key close the top page, as its back arrow does.
+        Keys.onEscapePressed: Navigator.back()
+        Keys.onBackPressed: Navigator.back()
+        // Enter and Return press the focused button, as Space does.
+        Keys.onPressed: event => {
+            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
+                    && app.activeFocusItem instanceof AbstractButton && app.activeFocusItem.enabled) {
+                app.activeFocusItem.clicked();
+                event.accepted = true;
+            }
+        }
     }
 }

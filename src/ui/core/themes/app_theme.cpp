@@ -2,6 +2,9 @@
 
 #include "ui/core/themes/tonal_palette.h"
 
+#include <QMetaProperty>
+#include <QVariantAnimation>
+
 namespace zelbo {
 namespace {
 
@@ -96,7 +99,7 @@ QFont TextStyle::font() const
     return f;
 }
 
-AppTheme::AppTheme(QObject* parent) : QObject(parent), _theme(lightTheme()) {}
+AppTheme::AppTheme(QObject* parent) : QObject(parent), _theme(lightTheme()), _target(_theme) {}
 
 ThemeData AppTheme::fromBranding(const BrandingConfig& config)
 {
@@ -134,10 +137,90 @@ ThemeData AppTheme::darkTheme()
 
 void AppTheme::setTheme(const ThemeData& theme)
 {
+    if (theme == _target)
+        return;
+    _target = theme;
+    if (_transitionDuration <= 0) {
+        _show(theme);
+        return;
+    }
+    // A change during a transition blends on from what is shown now.
+    _transitionStart = _theme;
+    if (!_transition) {
+        _transition = new QVariantAnimation(this);
+        _transition->setStartValue(0.0);
+        _transition->setEndValue(1.0);
+        connect(_transition, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _show(lerp(_transitionStart, _target, value.toReal()));
+        });
+        connect(_transition, &QVariantAnimation::finished, this, [this]() { _show(_target); });
+    }
+    _transition->stop();
+    _transition->setDuration(_transitionDuration);
+    _transition->start();
+}
+
+void AppTheme::setTransitionDuration(int milliseconds)
+{
+    if (milliseconds == _transitionDuration)
+        return;
+    _transitionDuration = milliseconds;
+    emit transitionDurationChanged();
+}
+
+void AppTheme::_show(const ThemeData& theme)
+{
     if (theme == _theme)
         return;
     _theme = theme;
     emit themeChanged();
+}
+
+namespace {
+
+QColor blend(const QColor& from, const QColor& to, qreal t)
+{
+    if (!from.isValid() || !to.isValid())
+        return to;
+    auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+// Every colour property of a gadget blended; the other properties are `to`'s.
+template <typename Gadget>
+Gadget blendColours(const Gadget& from, const Gadget& to, qreal t)
+{
+    Gadget out = to;
+    const QMetaObject& meta = Gadget::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        if (property.metaType() == QMetaType::fromType<QColor>()) {
+            property.writeOnGadget(&out, blend(property.readOnGadget(&from).value<QColor>(),
+                                               property.readOnGadget(&to).value<QColor>(), t));
+        } else if (property.metaType() == QMetaType::fromType<TextStyle>()) {
+            property.writeOnGadget(&out, QVariant::fromValue(blendColours(
+                                             property.readOnGadget(&from).value<TextStyle>(),
+                                             property.readOnGadget(&to).value<TextStyle>(), t)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ThemeData AppTheme::lerp(const ThemeData& from, const ThemeData& to, qreal t)
+{
+    if (t >= 1)
+        return to;
+    ThemeData out = to;
+    out.colorScheme = blendColours(from.colorScheme, to.colorScheme, t);
+    out.pageBackground = blend(from.pageBackground, to.pageBackground, t);
+    out.textTheme = blendColours(from.textTheme, to.textTheme, t);
+    out.appBar = blendColours(from.appBar, to.appBar, t);
+    out.input = blendColours(from.input, to.input, t);
+    out.chip = blendColours(from.chip, to.chip, t);
+    return out;
 }
 
 ThemeData AppTheme::_buildLightTheme(const QColor& primary, const QColor& secondary)

@@ -6,7 +6,10 @@
 
 #include <QColor>
 #include <QObject>
+
 #include <QtQml/qqmlregistration.h>
+
+class QVariantAnimation;
 
 namespace zelbo {
 
@@ -30,6 +33,9 @@ class AppTheme : public QObject {
     Q_PROPERTY(zelbo::InputStyle input READ input NOTIFY themeChanged)
     Q_PROPERTY(zelbo::ChipStyle chip READ chip NOTIFY themeChanged)
     Q_PROPERTY(zelbo::SheetStyle sheets READ sheets NOTIFY themeChanged)
+    // How long a change of theme takes to blend its colours in (ms); 0 changes at once.
+    Q_PROPERTY(int transitionDuration READ transitionDuration WRITE setTransitionDuration NOTIFY
+                   transitionDurationChanged)
 
 public:
     explicit AppTheme(QObject* parent = nullptr);
@@ -41,9 +47,17 @@ public:
     // The dark theme: Material 3 defaults around the default colours; it ignores branding.
     static ThemeData darkTheme();
 
+    // The theme shown now (between two themes while a transition runs).
     const ThemeData& theme() const { return _theme; }
-    // Replaces the whole theme; emits themeChanged only when something differs.
+    // The theme a running transition ends on; the shown one otherwise.
+    const ThemeData& targetTheme() const { return _target; }
+    // Replaces the whole theme, blending the colours over transitionDuration; emits themeChanged
+    // only when something differs.
     void setTheme(const ThemeData& theme);
+    int transitionDuration() const { return _transitionDuration; }
+    void setTransitionDuration(int milliseconds);
+    // The theme `t` of the way from `from` to `to` (0..1): colours blended, everything else `to`'s.
+    static ThemeData lerp(const ThemeData& from, const ThemeData& to, qreal t);
     // Shows the branding's colours from now on.
     void applyBranding(const BrandingConfig& config) { setTheme(fromBranding(config)); }
 
@@ -61,11 +75,18 @@ public:
 
 signals:
     void themeChanged();
+    void transitionDurationChanged();
 
 private:
+    void _show(const ThemeData& theme);
+
     static ThemeData _buildLightTheme(const QColor& primary, const QColor& secondary);
 
     ThemeData _theme;
+    ThemeData _target;
+    ThemeData _transitionStart;
+    int _transitionDuration = 0;
+    QVariantAnimation* _transition = nullptr;
 };
 
 }  // namespace zelbo

@@ -3,7 +3,7 @@ import QtQuick.Window
 import Zelbo
 
 // The shop's logo on the welcome screen: fitted into a box 120 design units high with 40 below
-// it, or nothing at all (no space taken) while there is no picture to show. Used by WelcomePage
+// it, or nothing at all (no space taken) while there is no picture to show. Used by WelcomeScreen
 // only.
 Item {
     id: root

@@ -4,7 +4,7 @@ import Zelbo
 
 // The welcome screen's background: the shop's splash picture covering the screen, over the
 // built-in background that shows whenever the picture is not there (no path, no URL, a lookup
-// that failed, the download under way or failed). Used by WelcomePage only.
+// that failed, the download under way or failed). Used by WelcomeScreen only.
 Item {
     id: root
 

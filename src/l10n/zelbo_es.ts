@@ -1,0 +1,158 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES" sourcelanguage="en_US">
+<context>
+    <name></name>
+    <message id="welcomeTitle">
+        <source>Welcome</source>
+        <translation>Bienvenido</translation>
+    </message>
+    <message id="startOrderButton">
+        <source>Start Order</source>
+        <translation>Iniciar Pedido</translation>
+    </message>
+    <message id="selectLanguageLabel">
+        <source>Select Language</source>
+        <translation>Seleccionar Idioma</translation>
+    </message>
+    <message id="categoriesTitle">
+        <source>Categories</source>
+        <translation>Categorías</translation>
+    </message>
+    <message id="searchHint">
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message id="retryButton">
+        <source>Retry</source>
+        <translation>Reintentar</translation>
+    </message>
+    <message id="unavailableBadge">
+        <source>Unavailable</source>
+        <translation>No Disponible</translation>
+    </message>
+    <message id="addToCartButton">
+        <source>Add to Cart</source>
+        <translation>Agregar al Carrito</translation>
+    </message>
+    <message id="observationsLabel">
+        <source>Observations</source>
+        <translation>Observaciones</translation>
+    </message>
+    <message id="observationsHint">
+        <source>Ex: No onions, well done meat...</source>
+        <translation>Ej: Sin cebolla, carne bien cocida...</translation>
+    </message>
+    <message id="customizationOptionsTitle">
+        <source>Customization Options</source>
+        <translation>Opciones de Personalización</translation>
+    </message>
+    <message id="customizableBadge">
+        <source>Customizable</source>
+        <translation>Personalizable</translation>
+    </message>
+    <message id="cartTitle">
+        <source>Cart</source>
+        <translation>Carrito</translation>
+    </message>
+    <message id="clearCartTitle">
+        <source>Clear Cart</source>
+        <translation>Vaciar Carrito</translation>
+    </message>
+    <message id="clearCartConfirmation">
+        <source>Are you sure you want to clear the cart?</source>
+        <translation>¿Estás seguro de que quieres vaciar el carrito?</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message id="itemCount" numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n artículo</numerusform>
+            <numerusform>%n artículos</numerusform>
+        </translation>
+    </message>
+    <message id="checkoutButton">
+        <source>Checkout</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message id="emptyCartTitle">
+        <source>Your cart is empty</source>
+        <translation>Tu carrito está vacío</translation>
+    </message>
+    <message id="emptyCartHint">
+        <source>Add items from the menu to get started</source>
+        <translation>Añade artículos del menú para empezar</translation>
+    </message>
+    <message id="backButton">
+        <source>Back</source>
+        <translation>Volver</translation>
+    </message>
+    <message id="removeItemTooltip">
+        <source>Remove item</source>
+        <translation>Eliminar artículo</translation>
+    </message>
+    <message id="paymentMethodTitle">
+        <source>Payment Method</source>
+        <translation>Método de Pago</translation>
+    </message>
+    <message id="selectPaymentMethodPrompt">
+        <source>Select payment method</source>
+        <translation>Selecciona el método de pago</translation>
+    </message>
+    <message id="creditCardLabel">
+        <source>Credit Card</source>
+        <translation>Tarjeta de Crédito</translation>
+    </message>
+    <message id="debitCardLabel">
+        <source>Debit Card</source>
+        <translation>Tarjeta de Débito</translation>
+    </message>
+    <message id="followCardReaderInstructions">
+        <source>Follow the instructions on the card reader</source>
+        <translation>Sigue las instrucciones en el lector de tarjetas</translation>
+    </message>
+    <message id="paymentApprovedTitle">
+        <source>Payment approved!</source>
+        <translation>¡Pago aprobado!</translation>
+    </message>
+    <message id="thankYouMessage">
+        <source>Thank you for your order!</source>
+        <translation>¡Gracias por tu pedido!</translation>
+    </message>
+    <message id="finishOrderButton">
+        <source>Finish Order</source>
+        <translation>Finalizar Pedido</translation>
+    </message>
+    <message id="paymentDeclinedTitle">
+        <source>Payment declined</source>
+        <translation>Pago rechazado</translation>
+    </message>
+    <message id="tryAgainButton">
+        <source>Try Again</source>
+        <translation>Intentar de Nuevo</translation>
+    </message>
+    <message id="simulateSuccessButton">
+        <source>Simulate Success</source>
+        <translation>Simular Éxito</translation>
+    </message>
+    <message id="simulateErrorButton">
+        <source>Simulate Error</source>
+        <translation>Simular Error</translation>
+    </message>
+    <message id="increaseQuantityTooltip">
+        <source>Increase quantity</source>
+        <translation>Aumentar cantidad</translation>
+    </message>
+    <message id="decreaseQuantityTooltip">
+        <source>Decrease quantity</source>
+        <translation>Disminuir cantidad</translation>
+    </message>
+    <message id="clearSearchTooltip">
+        <source>Clear search</source>
+        <translation>Borrar búsqueda</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,158 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="pt_PT" sourcelanguage="en_US">
+<context>
+    <name></name>
+    <message id="welcomeTitle">
+        <source>Welcome</source>
+        <translation>Bem-vindo</translation>
+    </message>
+    <message id="startOrderButton">
+        <source>Start Order</source>
+        <translation>Iniciar Pedido</translation>
+    </message>
+    <message id="selectLanguageLabel">
+        <source>Select Language</source>
+        <translation>Selecione o Idioma</translation>
+    </message>
+    <message id="categoriesTitle">
+        <source>Categories</source>
+        <translation>Categorias</translation>
+    </message>
+    <message id="searchHint">
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message id="retryButton">
+        <source>Retry</source>
+        <translation>Tentar Novamente</translation>
+    </message>
+    <message id="unavailableBadge">
+        <source>Unavailable</source>
+        <translation>Indisponível</translation>
+    </message>
+    <message id="addToCartButton">
+        <source>Add to Cart</source>
+        <translation>Adicionar ao Carrinho</translation>
+    </message>
+    <message id="observationsLabel">
+        <source>Observations</source>
+        <translation>Observações</translation>
+    </message>
+    <message id="observationsHint">
+        <source>Ex: No onions, well done meat...</source>
+        <translation>Ex: Sem cebola, ponto da carne mal passado...</translation>
+    </message>
+    <message id="customizationOptionsTitle">
+        <source>Customization Options</source>
+        <translation>Opções de Personalização</translation>
+    </message>
+    <message id="customizableBadge">
+        <source>Customizable</source>
+        <translation>Personalizável</translation>
+    </message>
+    <message id="cartTitle">
+        <source>Cart</source>
+        <translation>Carrinho</translation>
+    </message>
+    <message id="clearCartTitle">
+        <source>Clear Cart</source>
+        <translation>Limpar Carrinho</translation>
+    </message>
+    <message id="clearCartConfirmation">
+        <source>Are you sure you want to clear the cart?</source>
+        <translation>Tem certeza que deseja limpar o carrinho?</translation>
+    </message>
+    <message id="cancelButton">
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message id="itemCount" numerus="yes">
+        <source>%n items</source>
+        <translation>
+            <numerusform>%n item</numerusform>
+            <numerusform>%n itens</numerusform>
+        </translation>
+    </message>
+    <message id="checkoutButton">
+        <source>Checkout</source>
+        <translation>Finalizar</translation>
+    </message>
+    <message id="emptyCartTitle">
+        <source>Your cart is empty</source>
+        <translation>Seu carrinho está vazio</translation>
+    </message>
+    <message id="emptyCartHint">
+        <source>Add items from the menu to get started</source>
+        <translation>Adicione itens do menu para começar</translation>
+    </message>
+    <message id="backButton">
+        <source>Back</source>
+        <translation>Voltar</translation>
+    </message>
+    <message id="removeItemTooltip">
+        <source>Remove item</source>
+        <translation>Remover item</translation>
+    </message>
+    <message id="paymentMethodTitle">
+        <source>Payment Method</source>
+        <translation>Forma de Pagamento</translation>
+    </message>
+    <message id="selectPaymentMethodPrompt">
+        <source>Select payment method</source>
+        <translation>Selecione a forma de pagamento</translation>
+    </message>
+    <message id="creditCardLabel">
+        <source>Credit Card</source>
+        <translation>Cartão de Crédito</translation>
+    </message>
+    <message id="debitCardLabel">
+        <source>Debit Card</source>
+        <translation>Cartão de Débito</translation>
+    </message>
+    <message id="followCardReaderInstructions">
+        <source>Follow the instructions on the card reader</source>
+        <translation>Siga as instruções na maquininha de cartão</translation>
+    </message>
+    <message id="paymentApprovedTitle">
+        <source>Payment approved!</source>
+        <translation>Pagamento aprovado!</translation>
+    </message>
+    <message id="thankYouMessage">
+        <source>Thank you for your order!</source>
+        <translation>Obrigado pelo seu pedido!</translation>
+    </message>
+    <message id="finishOrderButton">
+        <source>Finish Order</source>
+        <translation>Finalizar Pedido</translation>
+    </message>
+    <message id="paymentDeclinedTitle">
+        <source>Payment declined</source>
+        <translation>Pagamento recusado</translation>
+    </message>
+    <message id="tryAgainButton">
+        <source>Try Again</source>
+        <translation>Tentar Novamente</translation>
+    </message>
+    <message id="simulateSuccessButton">
+        <source>Simulate Success</source>
+        <translation>Simular Sucesso</translation>
+    </message>
+    <message id="simulateErrorButton">
+        <source>Simulate Error</source>
+        <translation>Simular Erro</translation>
+    </message>
+    <message id="increaseQuantityTooltip">
+        <source>Increase quantity</source>
+        <translation>Aumentar quantidade</translation>
+    </message>
+    <message id="decreaseQuantityTooltip">
+        <source>Decrease quantity</source>
+        <translation>Diminuir quantidade</translation>
+    </message>
+    <message id="clearSearchTooltip">
+        <source>Clear search</source>
+        <translation>Limpar busca</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,45 @@
+#include "ui/app/navigator.h"
+
+#include "ui/app/language.h"
+
+#include <QQmlEngine>
+
+namespace zelbo {
+
+Navigator::Navigator(QObject* parent) : QObject(parent) {}
+
+Navigator* Navigator::of(QQmlEngine& engine)
+{
+    return engine.singletonInstance<Navigator*>(qmlTypeId("Zelbo", 1, 0, "Navigator"));
+}
+
+void Navigator::setDepth(int depth)
+{
+    if (depth == _depth)
+        return;
+    _depth = depth;
+    Q_EMIT depthChanged();
+}
+
+void Navigator::openProductDetail(const QString& productId)
+{
+    _push(productDetailRoute, {{QStringLiteral("productId"), productId}});
+}
+
+void Navigator::openPayment(double amount, const QString& languageCode)
+{
+    _push(paymentRoute, {{QStringLiteral("amount"), amount}, {QStringLiteral("languageCode"), languageCode}});
+}
+
+void Navigator::finishOrder()
+{
+    Q_EMIT homeRequested();
+    Language::apply(QString::fromLatin1(Language::defaultCode));
+}
+
+void Navigator::_push(const QString& route, const QVariantMap& properties)
+{
+    Q_EMIT pushRequested(route, properties);
+}
+
+}  // namespace zelbo

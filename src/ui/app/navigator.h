@@ -1,0 +1,71 @@
+#pragma once
+// The one way pages move: every push and pop of the shell's navigation stack goes through here.
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace zelbo {
+
+// The navigation map as calls: a page asks for the next page by name, and the shell, the only
+// owner of the stack, pushes or pops. Code without a page of its own (the operator shortcuts)
+// reaches the stack through the engine's instance. Lives on the event loop's thread.
+class Navigator : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Pages on the stack, the welcome page included; the shell keeps it current.
+    Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
+
+public:
+    // Route names of the pages the shell can push.
+    static constexpr const char* productListRoute = "productList";
+    static constexpr const char* productDetailRoute = "productDetail";
+    static constexpr const char* cartRoute = "cart";
+    static constexpr const char* paymentRoute = "payment";
+    static constexpr const char* configRoute = "config";
+    static constexpr const char* statusRoute = "status";
+
+    explicit Navigator(QObject* parent = nullptr);
+    // The engine's instance; null when that engine has not made one.
+    static Navigator* of(QQmlEngine& engine);
+
+    int depth() const { return _depth; }
+    void setDepth(int depth);
+
+    // Welcome page's start button.
+    Q_INVOKABLE void openProductList() { _push(productListRoute); }
+    // A product card.
+    Q_INVOKABLE void openProductDetail(const QString& productId);
+    // The floating cart button and the detail's cart icon.
+    Q_INVOKABLE void openCart() { _push(cartRoute); }
+    // The cart's checkout button: the total at the moment of the press and the language code.
+    Q_INVOKABLE void openPayment(double amount, const QString& languageCode);
+    // The operator pages (Ctrl+Alt+K, Ctrl+Alt+M).
+    Q_INVOKABLE void openConfig() { _push(configRoute); }
+    Q_INVOKABLE void openStatus() { _push(statusRoute); }
+    // Closes the top page (top-bar back arrow, Escape, the empty cart's back button, the payment
+    // error view's cancel button, the detail after adding to the cart); nothing on the welcome page
+    // or while the top page holds back navigation.
+    Q_INVOKABLE void back() { Q_EMIT backRequested(); }
+    // The success view's finish button: every page above the welcome page closes, and the kiosk
+    // returns to Portuguese for the next customer.
+    Q_INVOKABLE void finishOrder();
+
+signals:
+    void pushRequested(const QString& route, const QVariantMap& properties);
+    void backRequested();
+    void homeRequested();
+    void depthChanged();
+
+private:
+    void _push(const QString& route, const QVariantMap& properties = {});
+
+    int _depth = 1;
+};
+
+}  // namespace zelbo

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls
+import Zelbo
+
+// A page pushed on the navigation stack: the standard top bar with its back arrow over the page's
+// content. `backEnabled: false` holds back navigation (arrow, Escape and the Back key) while set.
+Page {
+    id: page
+
+    property string titleIcon
+    property bool backEnabled: true
+    property alias actions: bar.actions
+
+    header: TopBar {
+        id: bar
+        title: page.title
+        titleIcon: page.titleIcon
+        backEnabled: page.backEnabled
+    }
+}

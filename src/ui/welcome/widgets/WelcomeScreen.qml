@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelbo
+
+// The page at the bottom of the stack, waiting for the next customer: the shop's picture behind a
+// soft veil, its logo, the welcome title, the start button and the three language buttons.
+Page {
+    id: page
+    objectName: "welcomePage"
+
+    // Until the branding is read there is no splash picture and no logo.
+    BrandingWatcher {
+        id: branding
+    }
+
+    // The language buttons: white outline; the selected one filled white with the primary colour.
+    component LanguageButton: Button {
+        id: languageButton
+
+        property string code
+        readonly property bool selected: Language.code === code
+
+        objectName: "languageButton_" + code
+        flat: true
+        leftPadding: 40 * ScreenScale.w
+        rightPadding: 40 * ScreenScale.w
+        topPadding: 20 * ScreenScale.h
+        bottomPadding: 20 * ScreenScale.h
+        topInset: 0
+        bottomInset: 0
+        font.pixelSize: 24 * ScreenScale.sp
+        font.bold: true
+        checkable: false
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.checkable: true
+        Accessible.checked: selected
+        onClicked: Language.select(code)
+
+        contentItem: Text {
+            text: languageButton.text
+            font: languageButton.font
+            color: languageButton.selected ? AppTheme.colorScheme.primary : "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            Accessible.ignored: true
+        }
+        background: Rectangle {
+            implicitWidth: 64
+            implicitHeight: 36
+            radius: AppTheme.outlinedButton.radius * ScreenScale.r
+            color: languageButton.selected ? "white" : "transparent"
+            border.width: 2
+            border.color: "white"
+        }
+
+        FocusFrame {
+            cornerRadius: AppTheme.outlinedButton.radius * ScreenScale.r
+        }
+    }
+
+    background: Item {
+        SplashBackground {
+            id: splash
+            objectName: "splashBackground"
+            anchors.fill: parent
+            imagePath: branding.splashImage
+        }
+        // The veil: the picture blurred (where the renderer can) and darkened.
+        SplashVeil {
+            objectName: "welcomeVeil"
+            anchors.fill: parent
+            source: splash
+        }
+    }
+
+    Column {
+        id: content
+        objectName: "welcomeContent"
+        anchors.centerIn: parent
+        width: parent.width
+
+        BrandingLogo {
+            objectName: "brandingLogo"
+            width: content.width
+            imagePath: branding.logoImage
+        }
+
+        Label {
+            objectName: "welcomeTitle"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTrId("welcomeTitle")
+            color: "white"
+            font.pixelSize: AppTheme.textTheme.displayMedium.size * ScreenScale.sp
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        Item {
+            width: 1
+            height: 40 * ScreenScale.h
+        }
+
+        Button {
+            id: startButton
+            objectName: "startOrderButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTrId("startOrderButton")
+            leftPadding: 80 * ScreenScale.w
+            rightPadding: 80 * ScreenScale.w
+            topPadding: 40 * ScreenScale.h
+            bottomPadding: 40 * ScreenScale.h
+            topInset: 0
+            bottomInset: 0
+            font.pixelSize: 32 * ScreenScale.sp
+            font.bold: true
+            Material.elevation: 2
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            onClicked: Navigator.openProductList()
+
+            contentItem: Text {
+                objectName: "startOrderLabel"
+                text: startButton.text
+                font: startButton.font
+                color: AppTheme.colorScheme.primary
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                Accessible.ignored: true
+            }
+            background: Rectangle {
+                implicitWidth: 64
+                implicitHeight: 40
+                radius: AppTheme.elevatedButton.radius * ScreenScale.r
+                color: startButton.down ? Qt.darker("white", 1.08) : "white"
+            }
+
+            FocusFrame {
+                cornerRadius: AppTheme.elevatedButton.radius * ScreenScale.r
+            }
+        }
+
+        Item {
+            width: 1
+            height: 80 * ScreenScale.h
+        }
+
+        Label {
+            objectName: "selectLanguageLabel"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: qsTrId("selectLanguageLabel")
+            color: Qt.rgba(1, 1, 1, 0.9)
+            font.pixelSize: AppTheme.textTheme.titleMedium.size * ScreenScale.sp
+            font.weight: AppTheme.textTheme.titleMedium.weight
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        Item {
+            width: 1
+            height: 20 * ScreenScale.h
+        }
+
+        Row {
+            objectName: "languageButtons"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 20 * ScreenScale.w
+
+            LanguageButton {
+                text: "PT"
+                code: "pt"
+            }
+            LanguageButton {
+                text: "EN"
+                code: "en"
+            }
+            LanguageButton {
+                text: "ES"
+                code: "es"
+            }
+        }
+    }
+}

@@ -1,0 +1,277 @@
+// The shell and its welcome page, driven through the screen-test harness: languages, navigation,
+// design units, branding, keyboard use and what a screen reader reads.
+#include "images/config_database.h"
+#include "support/fake_timers.h"
+#include "ui/app/navigator.h"
+#include "ui/core/themes/app_theme.h"
+#include "ui/core/themes/screen_scale.h"
+#include "ui/shell_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+namespace zelbo {
+namespace {
+
+using test::AccessibleNode;
+using test::ShellHarness;
+
+const QColor red(0xD3, 0x2F, 0x2F);
+
+class WelcomeScreen : public testing::Test {
+protected:
+    void SetUp() override { _database.attach(_container); }
+
+    // A configuration row with this store configuration (JSON members without braces).
+    void storeConfiguration(const QString& members)
+    {
+        _database.store(test::ConfigDatabase::row(std::nullopt, QStringLiteral("kiosk"), false,
+                                                  QStringLiteral("{%1}").arg(members)));
+    }
+
+    QColor colourOf(const char* objectName, const char* property = "color")
+    {
+        QQuickItem* item = _shell.find(QString::fromLatin1(objectName));
+        return item ? item->property(property).value<QColor>() : QColor();
+    }
+    // The label colour of a language button.
+    QColor languageLabelColour(const char* code)
+    {
+        QQuickItem* button = _shell.find(QStringLiteral("languageButton_") + QLatin1String(code));
+        auto* label = button ? button->property("contentItem").value<QQuickItem*>() : nullptr;
+        return label ? label->property("color").value<QColor>() : QColor();
+    }
+    bool selected(const char* code)
+    {
+        return _shell.find(QStringLiteral("languageButton_") + QLatin1String(code))->property("selected").toBool();
+    }
+
+    ProviderContainer _container{std::make_shared<test::FakeTimers>()};
+    test::ConfigDatabase _database;
+    ShellHarness _shell{_container};
+};
+
+TEST_F(WelcomeScreen, LanguageButtonsSwitchEveryTextAtOnce)
+{
+    ASSERT_TRUE(_shell.start());
+    const struct {
+        const char* button;  // nullptr: as started
+        const char* code;
+        const char* title;
+        const char* start;
+        const char* prompt;
+    } steps[] = {
+        {nullptr, "pt", "Bem-vindo", "Iniciar Pedido", "Selecione o Idioma"},
+        {"languageButton_en", "en", "Welcome", "Start Order", "Select Language"},
+        {"languageButton_es", "es", "Bienvenido", "Iniciar Pedido", "Seleccionar Idioma"},
+        {"languageButton_es", "es", "Bienvenido", "Iniciar Pedido", "Seleccionar Idioma"},
+        {"languageButton_pt", "pt", "Bem-vindo", "Iniciar Pedido", "Selecione o Idioma"},
+    };
+    QString previousTitle;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.button ? step.button : "start");
+        if (step.button)
+            ASSERT_TRUE(_shell.click(QString::fromLatin1(step.button)));
+        EXPECT_TRUE(_shell.waitForText(QString::fromUtf8(step.title)));
+        const QStringList texts = _shell.visibleTexts();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(step.start)));
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(step.prompt)));
+        if (!previousTitle.isEmpty() && previousTitle != QString::fromUtf8(step.title))
+            EXPECT_FALSE(texts.contains(previousTitle));
+        previousTitle = QString::fromUtf8(step.title);
+        for (const char* code : {"pt", "en", "es"})
+            EXPECT_EQ(selected(code), QLatin1String(code) == QLatin1String(step.code)) << code;
+        EXPECT_EQ(_shell.depth(), 1);
+    }
+}
+
+TEST_F(WelcomeScreen, StartOpensTheProductListAndBackReturns)
+{
+    ASSERT_TRUE(_shell.start());
+    // Each way back: the top bar's arrow, Escape, the keyboard's Back key.
+    const struct {
+        const char* name;
+        std::function<void(ShellHarness&)> back;
+    } ways[] = {
+        {"arrow", [](ShellHarness& s) { ASSERT_TRUE(s.click(QStringLiteral("topBarBack"))); }},
+        {"escape", [](ShellHarness& s) { s.key(Qt::Key_Escape); }},
+        {"back key", [](ShellHarness& s) { s.key(Qt::Key_Back); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+        EXPECT_EQ(_shell.depth(), 2);
+        EXPECT_TRUE(_shell.waitForText(QStringLiteral("Categorias")));
+        way.back(_shell);
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+        EXPECT_EQ(_shell.depth(), 1);
+    }
+    // Nothing closes the welcome page.
+    _shell.key(Qt::Key_Escape);
+    EXPECT_TRUE(_shell.settle());
+    EXPECT_EQ(_shell.currentPage(), QStringLiteral("welcomePage"));
+}
+
+TEST_F(WelcomeScreen, FinishedOrderReturnsToWelcomeInPortuguese)
+{
+    ASSERT_TRUE(_shell.start());
+    ASSERT_TRUE(_shell.click(QStringLiteral("languageButton_en")));
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Categories")));
+
+    _shell.singleton<Navigator>("Navigator")->finishOrder();
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    EXPECT_EQ(_shell.depth(), 1);
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Bem-vindo")));
+    EXPECT_TRUE(selected("pt"));
+}
+
+TEST_F(WelcomeScreen, SizesFollowTheWindowInDesignUnits)
+{
+    ASSERT_TRUE(_shell.start());
+    auto* scale = _shell.singleton<ScreenScale>("ScreenScale");
+    const struct {
+        int width, height;
+        double w, h;
+    } cases[] = {
+        {1080, 1920, 1.0, 1.0},
+        {540, 960, 0.5, 960 / 1920.0},
+        {540, 600, 0.5, 700 / 1920.0},  // lower than 700 counts as 700
+        {1920, 1080, 1920 / 1080.0, 1080 / 1920.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        _shell.resize(c.width, c.height);
+        EXPECT_DOUBLE_EQ(scale->w(), c.w);
+        EXPECT_DOUBLE_EQ(scale->h(), c.h);
+        EXPECT_DOUBLE_EQ(scale->r(), std::min(c.w, c.h));
+        QQuickItem* start = _shell.find(QStringLiteral("startOrderButton"));
+        EXPECT_DOUBLE_EQ(start->property("leftPadding").toDouble(), 80 * c.w);
+        EXPECT_DOUBLE_EQ(start->property("topPadding").toDouble(), 40 * c.h);
+        EXPECT_DOUBLE_EQ(start->property("font").value<QFont>().pixelSize(), qRound(32 * c.w));
+        QQuickItem* english = _shell.find(QStringLiteral("languageButton_en"));
+        EXPECT_DOUBLE_EQ(english->property("leftPadding").toDouble(), 40 * c.w);
+        EXPECT_DOUBLE_EQ(english->property("bottomPadding").toDouble(), 20 * c.h);
+        // The three buttons stand 20 w apart, centred.
+        QQuickItem* portuguese = _shell.find(QStringLiteral("languageButton_pt"));
+        EXPECT_NEAR(english->x() - (portuguese->x() + portuguese->width()), 20 * c.w, 0.01);
+        // Everything fits on the page.
+        QQuickItem* content = _shell.find(QStringLiteral("welcomeContent"));
+        EXPECT_NEAR(content->mapToScene(QPointF(content->width() / 2, 0)).x(), c.width / 2.0, 1);
+    }
+}
+
+TEST_F(WelcomeScreen, WithoutConfigurationBuiltInBackgroundAndTitleAboveTheButton)
+{
+    ASSERT_TRUE(_shell.start());
+    ASSERT_TRUE(ShellHarness::waitUntil(
+        [&] { return _shell.find(QStringLiteral("shellBranding"))->property("hasBranding").toBool(); }));
+    EXPECT_EQ(_shell.find(QStringLiteral("splashBackground"))->property("shown").toString(), QStringLiteral("builtIn"));
+    QQuickItem* logo = _shell.find(QStringLiteral("brandingLogo"));
+    EXPECT_EQ(logo->height(), 0);
+    EXPECT_FALSE(logo->isVisible());
+    // The title is the column's first item, 40 h above the start button.
+    auto* scale = _shell.singleton<ScreenScale>("ScreenScale");
+    QQuickItem* title = _shell.find(QStringLiteral("welcomeTitle"));
+    QQuickItem* start = _shell.find(QStringLiteral("startOrderButton"));
+    EXPECT_EQ(title->y(), 0);
+    EXPECT_NEAR(start->y() - (title->y() + title->height()), 40 * scale->h(), 0.01);
+    // A missing logo picture takes no space either.
+    storeConfiguration(QStringLiteral(R"("branding_logo_image": "missing/logo.png")"));
+    _container.invalidate(zelboConfigProvider);
+    ASSERT_TRUE(ShellHarness::waitUntil(
+        [&] { return _shell.find(QStringLiteral("shellBranding"))->property("logoImage").toString() == "missing/logo.png"; }));
+    EXPECT_EQ(logo->height(), 0);
+    EXPECT_EQ(title->y(), 0);
+}
+
+TEST_F(WelcomeScreen, NewPrimaryColourRecoloursStartLabelAndSelectedLanguage)
+{
+    ASSERT_TRUE(_shell.start());
+    auto* theme = _shell.singleton<AppTheme>("AppTheme");
+    ASSERT_TRUE(ShellHarness::waitUntil([&] { return colourOf("startOrderLabel") == theme->colorScheme().primary; }));
+    const QColor before = colourOf("startOrderLabel");
+    ASSERT_NE(before, red);
+    // Unselected buttons stay white.
+    EXPECT_EQ(languageLabelColour("en"), QColor(Qt::white));
+
+    // The back office's store-configuration event refreshes the configuration entry.
+    storeConfiguration(QStringLiteral(R"("branding_primary_color": "#D32F2F")"));
+    _container.invalidate(zelboConfigProvider);
+    // The colour blends over 200 ms: something in between shows on the way.
+    bool sawBlend = false;
+    EXPECT_TRUE(ShellHarness::waitUntil([&] {
+        const QColor now = colourOf("startOrderLabel");
+        sawBlend = sawBlend || (now != before && now != red);
+        return now == red;
+    }));
+    EXPECT_TRUE(sawBlend);
+    EXPECT_EQ(languageLabelColour("pt"), red);
+    EXPECT_EQ(languageLabelColour("en"), QColor(Qt::white));
+}
+
+TEST_F(WelcomeScreen, KeyboardAloneInReadingOrder)
+{
+    ASSERT_TRUE(_shell.start());
+    const char* order[] = {"startOrderButton", "languageButton_pt", "languageButton_en", "languageButton_es"};
+    for (const char* name : order) {
+        _shell.key(Qt::Key_Tab);
+        ASSERT_TRUE(_shell.focusedItem());
+        EXPECT_EQ(_shell.focusedItem()->objectName(), QLatin1String(name));
+        EXPECT_TRUE(_shell.focusedItem()->property("visualFocus").toBool()) << name;
+    }
+    // Enter presses the focused button (ES), Space as well.
+    _shell.key(Qt::Key_Return);
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Bienvenido")));
+    _shell.key(Qt::Key_Backtab);
+    _shell.key(Qt::Key_Space);
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Welcome")));
+    // Back to the start button, and into the menu.
+    for (int i = 0; i < 2; ++i)
+        _shell.key(Qt::Key_Backtab);
+    EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("startOrderButton"));
+    _shell.key(Qt::Key_Enter);
+    EXPECT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    _shell.key(Qt::Key_Escape);
+    EXPECT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+}
+
+TEST_F(WelcomeScreen, ScreenReadersReadEveryControlAndText)
+{
+    ASSERT_TRUE(_shell.start());
+    const struct {
+        const char* code;
+        QList<QPair<QAccessible::Role, QString>> expected;
+    } languages[] = {
+        {"pt",
+         {{QAccessible::Heading, "Bem-vindo"}, {QAccessible::Button, "Iniciar Pedido"},
+          {QAccessible::StaticText, "Selecione o Idioma"}, {QAccessible::Button, "PT"},
+          {QAccessible::Button, "EN"}, {QAccessible::Button, "ES"}}},
+        {"en",
+         {{QAccessible::Heading, "Welcome"}, {QAccessible::Button, "Start Order"},
+          {QAccessible::StaticText, "Select Language"}, {QAccessible::Button, "PT"},
+          {QAccessible::Button, "EN"}, {QAccessible::Button, "ES"}}},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(_shell.click(QStringLiteral("languageButton_") + QLatin1String(language.code)));
+        ASSERT_TRUE(_shell.waitForText(language.expected.first().second));
+        QList<QPair<QAccessible::Role, QString>> seen;
+        for (const AccessibleNode& node : _shell.accessibleNodes()) {
+            // Every button has a name.
+            if (node.role == QAccessible::Button)
+                EXPECT_FALSE(node.name.isEmpty());
+            if (!node.name.isEmpty())
+                seen.append({node.role, node.name});
+            if (node.role == QAccessible::Button && node.name.size() == 2)
+                EXPECT_EQ(node.checked, node.name.toLower() == QLatin1String(language.code)) << node.name.toStdString();
+        }
+        EXPECT_EQ(seen, language.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zelbo
