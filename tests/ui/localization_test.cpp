@@ -77,7 +77,7 @@ protected:
 
 TEST_F(Localization, EveryKeyInEveryLanguage)
 {
-    for (const QString code : {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")}) {
+    for (const QString& code : {QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("en")}) {
         const AppLocalizations& texts = AppLocalizations::forLanguageCode(code);
         EXPECT_EQ(texts.localeName(), code);
         // What QML's qsTrId reads once the language is the application's.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -98,6 +99,14 @@ QList<QQuickItem*> ShellHarness::findAll(const QString& objectName) const
     return found;
 }
 
+QObject* ShellHarness::findObject(const QString& objectName) const
+{
+    if (!_engine || _engine->rootObjects().isEmpty())
+        return nullptr;
+    QObject* root = _engine->rootObjects().first();
+    return root->objectName() == objectName ? root : root->findChild<QObject*>(objectName);
+}
+
 QQuickItem* ShellHarness::find(const QString& objectName) const
 {
     const QList<QQuickItem*> found = findAll(objectName);
@@ -148,7 +157,16 @@ void ShellHarness::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void ShellHarness::type(const QString& text)
 {
-    QTest::keyClicks(_window, text);
+    // One press and release per character, carrying the character's text (accents included).
+    for (const QChar c : text) {
+        const int code = c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode()
+                         : c == QLatin1Char(' ')                      ? int(Qt::Key_Space)
+                                                                      : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(_window, &press);
+        QCoreApplication::sendEvent(_window, &release);
+    }
 }
 
 QStringList ShellHarness::visibleTexts() const
@@ -192,7 +210,20 @@ bool ShellHarness::settle(int timeoutMs)
     QQuickItem* stack = find(QStringLiteral("navigator"));
     if (!stack)
         return false;
-    return waitUntil([&] { return !stack->property("busy").toBool(); }, timeoutMs);
+    // Pages not moving, and no dialog half-way in or out (its shade would take the next tap).
+    QObject* root = _engine->rootObjects().first();
+    return waitUntil(
+        [&] {
+            if (stack->property("busy").toBool())
+                return false;
+            for (QObject* object : root->findChildren<QObject*>()) {
+                if (object->inherits("QQuickPopup") && object->property("visible").toBool()
+                    && !object->property("opened").toBool())
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
 }
 
 bool ShellHarness::waitForPage(const QString& objectName, int timeoutMs)

@@ -50,6 +50,8 @@ public:
 
     // The first item with this object name that is visible, or else the first at all; null if none.
     QQuickItem* find(const QString& objectName) const;
+    // Any object with this object name under the window (items and plain objects such as watchers).
+    QObject* findObject(const QString& objectName) const;
     // Every item with this object name, visible or not, in tree order.
     QList<QQuickItem*> findAll(const QString& objectName) const;
     // Waits until an item with this object name is visible (and the stack has stopped moving).

@@ -49,11 +49,16 @@ ApplicationWindow {
 
     // The pages the navigation map pushes, by route name.
     readonly property var routes: ({
-            "productList": productListPage
+            "productList": productListPage,
+            "cart": cartPage
         })
     Component {
         id: productListPage
         ProductListScreen {}
+    }
+    Component {
+        id: cartPage
+        CartScreen {}
     }
 
     Connections {
@@ -88,16 +93,17 @@ ApplicationWindow {
         focus: true
         initialItem: WelcomeScreen {}
 
+        // A new top page starts with the keyboard at the stack: Tab enters the page in reading
+        // order, and Escape works at once (the focus of a page that went away is not left behind).
+        onCurrentItemChanged: forceActiveFocus()
+
         // Escape and the keyboard's Back key close the top page, as its back arrow does.
         Keys.onEscapePressed: Navigator.back()
         Keys.onBackPressed: Navigator.back()
-        // Enter and Return press the focused button, as Space does.
-        Keys.onPressed: event => {
-            if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter)
-                    && app.activeFocusItem instanceof AbstractButton && app.activeFocusItem.enabled) {
-                app.activeFocusItem.clicked();
-                event.accepted = true;
-            }
-        }
+    }
+
+    // Enter and Return press the focused button, as Space does.
+    EnterPressesButtons {
+        window: app
     }
 }

@@ -71,8 +71,9 @@ void Language::apply(const QString& code)
     // Every engine re-evaluates its texts now, not on the next language-change event.
     s.instances.removeAll(QPointer<Language>());
     for (const QPointer<Language>& instance : std::as_const(s.instances)) {
-        if (instance->_engine)
-            instance->_engine->retranslate();
+        QQmlEngine* engine = instance->_engine ? instance->_engine : qmlEngine(instance.data());
+        if (engine)
+            engine->retranslate();
         Q_EMIT instance->changed();
     }
 }

@@ -25,7 +25,7 @@ class Language : public QObject {
     Q_PROPERTY(QString localeName READ localeName NOTIFY changed)
 
 public:
-    explicit Language(QQmlEngine* engine = nullptr, QObject* parent = nullptr);
+    explicit Language(QQmlEngine* engine, QObject* parent = nullptr);
     // The engine's instance (QML makes one per engine through this).
     static Language* create(QQmlEngine* engine, QJSEngine*) { return new Language(engine); }
 

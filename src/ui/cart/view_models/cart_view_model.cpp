@@ -26,6 +26,8 @@ QVariantList CartViewModel::items() const
             {QStringLiteral("quantity"), item.quantity()},
             {QStringLiteral("unitPrice"), item.unitPrice()},
             {QStringLiteral("formattedUnitPrice"), formatMoney(item.unitPrice())},
+            // The unit price line of a line card, the same in every language.
+            {QStringLiteral("unitPriceText"), formatMoney(item.unitPrice()) + QStringLiteral(" cada")},
             {QStringLiteral("totalPrice"), item.totalPrice()},
             {QStringLiteral("formattedTotalPrice"), item.formattedTotalPrice()},
         });

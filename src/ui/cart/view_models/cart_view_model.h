@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace zelbo {
 
@@ -13,6 +14,7 @@ namespace zelbo {
 // the state really changed. Lives on the event loop's thread.
 class CartViewModel : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(QString languageCode READ languageCode CONSTANT)
     Q_PROPERTY(QVariantList items READ items NOTIFY stateChanged)
     Q_PROPERTY(qint64 totalItems READ totalItems NOTIFY stateChanged)
@@ -29,7 +31,8 @@ public:
 
     QString languageCode() const { return _state.languageCode(); }
     // One map per line, in cart order: id, productId, name, imagePath, observations (empty when
-    // absent), quantity, unitPrice, formattedUnitPrice, totalPrice, formattedTotalPrice.
+    // absent), quantity, unitPrice, formattedUnitPrice, unitPriceText ("R$ 12.90 cada"), totalPrice,
+    // formattedTotalPrice.
     QVariantList items() const;
     qint64 totalItems() const { return _state.totalItems(); }
     double totalPrice() const { return _state.totalPrice(); }

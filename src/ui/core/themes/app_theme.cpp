@@ -196,12 +196,12 @@ Gadget blendColours(const Gadget& from, const Gadget& to, qreal t)
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
         const QMetaProperty property = meta.property(i);
         if (property.metaType() == QMetaType::fromType<QColor>()) {
-            property.writeOnGadget(&out, blend(property.readOnGadget(&from).value<QColor>(),
-                                               property.readOnGadget(&to).value<QColor>(), t));
+            property.writeOnGadget(&out, blend(property.readOnGadget(&from).template value<QColor>(),
+                                               property.readOnGadget(&to).template value<QColor>(), t));
         } else if (property.metaType() == QMetaType::fromType<TextStyle>()) {
             property.writeOnGadget(&out, QVariant::fromValue(blendColours(
-                                             property.readOnGadget(&from).value<TextStyle>(),
-                                             property.readOnGadget(&to).value<TextStyle>(), t)));
+                                             property.readOnGadget(&from).template value<TextStyle>(),
+                                             property.readOnGadget(&to).template value<TextStyle>(), t)));
         }
     }
     return out;

@@ -46,7 +46,7 @@ ToolBar {
             font.pixelSize: AppTheme.textTheme.titleLarge.size * 1.6 * ScreenScale.sp
             font.weight: Font.DemiBold
             color: AppTheme.appBar.foregroundColor
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Row {

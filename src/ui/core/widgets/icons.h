@@ -27,6 +27,7 @@ class Icons : public QObject {
     Q_PROPERTY(QString add READ add CONSTANT)
     Q_PROPERTY(QString remove READ remove CONSTANT)
     Q_PROPERTY(QString deleteOutline READ deleteOutline CONSTANT)
+    Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
     Q_PROPERTY(QString creditCard READ creditCard CONSTANT)
     Q_PROPERTY(QString qrCode READ qrCode CONSTANT)
     Q_PROPERTY(QString error READ error CONSTANT)
@@ -60,6 +61,7 @@ public:
     static QString add() { return QString(QChar(0xe145)); }
     static QString remove() { return QString(QChar(0xe15b)); }
     static QString deleteOutline() { return QString(QChar(0xe92e)); }
+    static QString deleteIcon() { return QString(QChar(0xe872)); }
     static QString creditCard() { return QString(QChar(0xe870)); }
     static QString qrCode() { return QString(QChar(0xef6b)); }
     static QString error() { return QString(QChar(0xe000)); }

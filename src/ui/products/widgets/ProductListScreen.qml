@@ -8,4 +8,8 @@ ZelboPage {
     objectName: "productListScreen"
     title: qsTrId("categoriesTitle")
     titleIcon: Icons.category
+
+    CartFabWrapper {
+        anchors.fill: parent
+    }
 }

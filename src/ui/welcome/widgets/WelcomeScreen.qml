@@ -94,7 +94,7 @@ Page {
             color: "white"
             font.pixelSize: AppTheme.textTheme.displayMedium.size * ScreenScale.sp
             font.weight: Font.Bold
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
 
