@@ -32,7 +32,18 @@ struct Shot {
 bool home(ShellHarness& shell)
 {
     shell.singleton<zelbo::Navigator>("Navigator")->finishOrder();
-    return shell.waitForPage(QStringLiteral("welcomePage"));
+    if (!shell.waitForPage(QStringLiteral("welcomePage")))
+        return false;
+    // The shop's pictures again at the new window size.
+    ShellHarness::waitUntil(
+        [&] {
+            QQuickItem* splash = shell.find(QStringLiteral("splashBackground"));
+            QQuickItem* logo = shell.find(QStringLiteral("brandingLogo"));
+            return splash && splash->property("shown").toString() == QLatin1String("picture") && logo
+                   && logo->isVisible();
+        },
+        10000);
+    return true;
 }
 
 bool productList(ShellHarness& shell)

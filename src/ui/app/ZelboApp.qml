@@ -21,6 +21,8 @@ ApplicationWindow {
     Material.accent: AppTheme.colorScheme.secondary
     Material.background: AppTheme.pageBackground
     color: AppTheme.pageBackground
+    // Labels as written ("Iniciar Pedido"), not in the style's capitals.
+    font.capitalization: Font.MixedCase
 
     // Light theme of the default colours until the branding is there, then the shop's own,
     // blended in over 200 ms.
