@@ -58,7 +58,8 @@ QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& conta
         co_return;
 
     auto database = container.read(appDatabaseProvider);
-    const auto config = co_await database->getConfig();
+    auto read = database->getConfig();
+    const auto config = co_await read;
     if (!config) {
         log::line("⚠️  No config found in DB — cannot apply --api-key");
         co_return;
@@ -74,7 +75,8 @@ QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container)
 {
     log::line("🔌 Initializing NATS connection...");
     try {
-        if (co_await container.future(initializeNatsProvider))
+        auto start = container.future(initializeNatsProvider);
+        if (co_await start)
             log::line("✅ NATS connection established successfully");
         else
             log::line("⚠️  NATS not initialized (zelbo may not be configured yet)");
@@ -87,7 +89,8 @@ QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
 {
     log::line("Initializing TEF...");
     try {
-        if (co_await container.future(initializeTefProvider))
+        auto start = container.future(initializeTefProvider);
+        if (co_await start)
             log::line("TEF initialized successfully");
         else
             log::line("TEF not initialized (zelbo may not be configured yet)");
@@ -99,7 +102,8 @@ QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
 QCoro::Task<void> shareConfigWithCrashReporting(ProviderContainer& container)
 {
     try {
-        const auto config = co_await container.future(zelboConfigProvider);
+        auto read = container.future(zelboConfigProvider);
+        const auto config = co_await read;
         if (!config)
             co_return;
         auto& reporter = CrashReporter::instance();

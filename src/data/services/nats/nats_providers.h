@@ -30,7 +30,8 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
     "natsServiceProvider", [](Ref ref) -> QCoro::Task<std::shared_ptr<NatsService>> {
         auto database = ref.watch(appDatabaseProvider);
         std::weak_ptr<const int> containerAlive = ref.read(detail::natsContainerTokenProvider);
-        const auto config = co_await ref.watchFuture(zelboConfigProvider);
+        auto configRead = ref.watchFuture(zelboConfigProvider);
+        const auto config = co_await configRead;
         std::optional<NatsConfig> natsConfig;
         if (config)
             natsConfig = NatsConfig{config->natsUrl, config->storeId, config->apiKey};
@@ -56,8 +57,10 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
 inline const FutureProvider<bool> initializeNatsProvider{
     "initializeNatsProvider",
     [](Ref ref) -> QCoro::Task<bool> {
-        const auto service = co_await ref.watchFuture(natsServiceProvider);
-        co_return co_await initializeNats(service.get());
+        auto serviceRead = ref.watchFuture(natsServiceProvider);
+        const auto service = co_await serviceRead;
+        auto initialization = initializeNats(service.get());
+        co_return co_await initialization;
     },
     Lifetime::AutoDispose};
 

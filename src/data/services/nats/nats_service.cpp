@@ -129,7 +129,8 @@ QCoro::Task<void> NatsService::connect()
     QPointer<NatsService> self(this);
     if (_connectingGeneration && *_connectingGeneration == _generation) {
         // An attempt is already under way: share its outcome rather than open a second client.
-        co_await qCoro(this, &NatsService::attemptFinished);
+        auto finished = qCoro(this, &NatsService::attemptFinished);
+        co_await finished;
         if (!self)
             throw ZelboException("NATS service closed while connecting");
         if (_isConnected)
@@ -155,7 +156,8 @@ QCoro::Task<void> NatsService::connect()
     std::exception_ptr failure;
     try {
         _dropClient();
-        client = co_await NatsClient::connect(_connectOptions(), _timings.connectTimeout);
+        auto connecting = NatsClient::connect(_connectOptions(), _timings.connectTimeout);
+        client = co_await connecting;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -180,7 +182,8 @@ QCoro::Task<void> NatsService::connect()
             _client = std::move(client);
             _setConnected(true);
             log::line("✅ Connected to NATS successfully");
-            co_await _subscribeToEvents();
+            auto subscribing = _subscribeToEvents();
+            co_await subscribing;
             _client->setStatusHandler([this](NatsConnectionStatus status) { _onStatus(status); });
         } catch (...) {
             failure = std::current_exception();
@@ -272,7 +275,8 @@ QCoro::Task<void> NatsService::_reconnect()
 {
     log::line("🔄 Attempting to reconnect to NATS...");
     try {
-        co_await connect();
+        auto connecting = connect();
+        co_await connecting;
     } catch (...) {
         // The failed attempt has already scheduled the next one.
         log::line("❌ Reconnection failed: " + log::describe(std::current_exception()));

@@ -25,7 +25,8 @@ QCoro::Task<bool> initializeNats(NatsService* service)
         co_return false;
     }
     try {
-        co_await service->connect();
+        auto connecting = service->connect();
+        co_await connecting;
     } catch (...) {
         log::line("❌ NATS initialization failed: " + log::describe(std::current_exception()));
         co_return false;
