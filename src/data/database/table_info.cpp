@@ -48,6 +48,11 @@ ColumnInfo dateTimeColumn(std::string name, bool nullable, bool defaultNow)
     return {std::move(name), "INTEGER", nullable, defaultNow ? kCurrentTimestampDefault : "", {}};
 }
 
+ColumnInfo autoIncrementKeyColumn(std::string name)
+{
+    return {std::move(name), "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT"};
+}
+
 std::vector<std::string> TableInfo::columnNames() const
 {
     std::vector<std::string> names;
