@@ -50,8 +50,6 @@ public:
 
     // A performance transaction; sent when finished.
     Transaction startTransaction(const QString& name, const QString& op);
-    // The transaction from process start to the first frame; open until trackFirstFrame() sees it.
-    Transaction appStartTransaction() const { return _appStart; }
     // Finishes the start-up transaction at the window's first frame.
     void trackFirstFrame(QQuickWindow* window);
     // Records the time from a page being pushed to its first frame (transaction "ui.load").
