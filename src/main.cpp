@@ -26,6 +26,19 @@ namespace {
 
 constexpr const char* kQuitAfterFirstFrame = "--quit-after-first-frame";
 
+// Start-up work that the first screen does not need waits on `gate`, which opens once the window has
+// shown its first frame (at once when there is no window to wait for).
+void startAfterFirstFrame(const QQmlApplicationEngine& engine, zelbo::FirstFrameGate& gate)
+{
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window) {
+        gate.open();
+        return;
+    }
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&gate]() { gate.open(); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -50,11 +63,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // 4. The NATS connection, without being awaited.
-    auto natsStart = zelbo::initializeNatsAtStart(container);
+    // 4. The NATS connection, without being awaited (its start line now, the connection after the
+    //    first frame).
+    zelbo::FirstFrameGate afterFirstFrame;
+    auto natsStart = zelbo::initializeNatsAtStart(container, &afterFirstFrame);
 
-    // 5. The TEF initialisation, without being awaited.
-    auto tefStart = zelbo::initializeTefAtStart(container);
+    // 5. The TEF initialisation, the same way.
+    auto tefStart = zelbo::initializeTefAtStart(container, &afterFirstFrame);
 
     // 6. Crash reporting (every transaction recorded), then the screen tree inside its root wrapper,
     //    with the container exposed to every page.
@@ -70,6 +85,7 @@ int main(int argc, char* argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     zelbo::instrumentRootWindow(engine);
+    startAfterFirstFrame(engine, afterFirstFrame);
 
     if (args.contains(QLatin1String(kQuitAfterFirstFrame))) {
         // Start-up measurements: report launch to first frame and leave.

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace zelbo {
 namespace {
 
@@ -71,9 +73,20 @@ QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& conta
     log::line("🔑 Applied --api-key to config");
 }
 
-QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container)
+void FirstFrameGate::open()
+{
+    if (_open)
+        return;
+    _open = true;
+    for (auto waiter : std::exchange(_waiters, {}))
+        waiter.resume();
+}
+
+QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container, FirstFrameGate* gate)
 {
     log::line("🔌 Initializing NATS connection...");
+    if (gate)
+        co_await *gate;
     try {
         auto start = container.future(initializeNatsProvider);
         if (co_await start)
@@ -85,9 +98,11 @@ QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container)
     }
 }
 
-QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
+QCoro::Task<void> initializeTefAtStart(ProviderContainer& container, FirstFrameGate* gate)
 {
     log::line("Initializing TEF...");
+    if (gate)
+        co_await *gate;
     try {
         auto start = container.future(initializeTefProvider);
         if (co_await start)
