@@ -61,6 +61,24 @@ TEST_F(NatsEntriesTest, UnconfiguredKioskStartsWithoutNats)
                            }));
 }
 
+TEST_F(NatsEntriesTest, StartPrintsItsLineAtOnceAndConnectsOnceTheFirstFrameGateOpens)
+{
+    storeConfigRow(*server.token());
+    FirstFrameGate gate;
+    auto start = initializeNatsAtStart(container, &gate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"🔌 Initializing NATS connection..."}));
+    EXPECT_FALSE(container.exists(natsServiceProvider)) << "no entry is read before the gate opens";
+
+    gate.open();
+    runTask(std::move(start));
+    EXPECT_TRUE(log.contains("✅ NATS connection established successfully"));
+
+    // An open gate stays open: a later start does not wait.
+    auto again = initializeNatsAtStart(container, &gate);
+    runTask(std::move(again));
+}
+
 TEST_F(NatsEntriesTest, StartReportsWhetherTheConfiguredServiceConnected)
 {
     struct Case {
