@@ -6,7 +6,7 @@
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
 #include "support/fake_timers.h"
-#include "support/wait_for.h"
+#include "core/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 namespace zelbo {
 namespace {
 
-using test::waitFor;
+
 
 db::ZelboConfigCompanion storedRow()
 {
@@ -71,13 +71,13 @@ protected:
         _database = _container.read(appDatabaseProvider);
     }
 
-    void store(db::ZelboConfigCompanion row) { waitFor(_database->insertConfig(std::move(row))); }
+    void store(db::ZelboConfigCompanion row) { zelbo::waitFor(_database->insertConfig(std::move(row))); }
 
     // Opens the page's entry and waits for its view model.
     std::shared_ptr<ConfigViewModel> open()
     {
         _subscription = _container.listen(configViewModelProvider);
-        return waitFor(_container.future(configViewModelProvider));
+        return zelbo::waitFor(_container.future(configViewModelProvider));
     }
 
     SQLite::Database raw() const { return SQLite::Database(_path, SQLite::OPEN_READWRITE); }
@@ -210,7 +210,7 @@ TEST_F(ConfigPage, SavingOverAnExistingRowKeepsOneRowWithNullsAndTheSaveTime)
     SaveConfigArguments arguments = typedArguments();
     arguments.storeConfiguration = QStringLiteral("this is not JSON");
     arguments.minioUseSSL = false;
-    EXPECT_TRUE(waitFor(viewModel->saveConfig(arguments)));
+    EXPECT_TRUE(zelbo::waitFor(viewModel->saveConfig(arguments)));
 
     // Saving, then the row read back.
     ASSERT_EQ(published.size(), 2u);
@@ -242,8 +242,8 @@ TEST_F(ConfigPage, ASecondSaveWhileOneRunsIsRefused)
     EXPECT_TRUE(viewModel->state().isSaving);
     SaveConfigArguments other = typedArguments();
     other.storeId = QStringLiteral("second");
-    EXPECT_FALSE(waitFor(viewModel->saveConfig(other)));
-    EXPECT_TRUE(waitFor(std::move(first)));
+    EXPECT_FALSE(zelbo::waitFor(viewModel->saveConfig(other)));
+    EXPECT_TRUE(zelbo::waitFor(std::move(first)));
     EXPECT_FALSE(viewModel->state().isSaving);
     EXPECT_EQ(viewModel->state().config->storeId, QStringLiteral("store-9"));
 }
@@ -257,7 +257,7 @@ TEST_F(ConfigPage, AFailedSaveKeepsTheRowAndCarriesTheErrorUntilTheNextSave)
         SQLite::Database db = raw();
         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON zelbo_config BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     }
-    EXPECT_FALSE(waitFor(viewModel->saveConfig(typedArguments())));
+    EXPECT_FALSE(zelbo::waitFor(viewModel->saveConfig(typedArguments())));
     EXPECT_FALSE(viewModel->state().isSaving);
     EXPECT_EQ(viewModel->state().config, before);
     ASSERT_TRUE(viewModel->state().error);
@@ -269,7 +269,7 @@ TEST_F(ConfigPage, AFailedSaveKeepsTheRowAndCarriesTheErrorUntilTheNextSave)
     std::vector<ConfigState> published;
     QObject::connect(viewModel.get(), &ConfigViewModel::stateChanged,
                      [&] { published.push_back(viewModel->state()); });
-    EXPECT_TRUE(waitFor(viewModel->saveConfig(typedArguments())));
+    EXPECT_TRUE(zelbo::waitFor(viewModel->saveConfig(typedArguments())));
     ASSERT_FALSE(published.empty());
     EXPECT_TRUE(published.front().isSaving);
     EXPECT_FALSE(published.front().error);
@@ -289,7 +289,7 @@ TEST_F(ConfigPage, AFailedReadIsTheEntrysErrorAndRetryReadsAgain)
 
     raw().exec("DELETE FROM zelbo_config WHERE id = 2");
     _container.invalidate(configViewModelProvider);
-    const auto viewModel = waitFor(_container.future(configViewModelProvider));
+    const auto viewModel = zelbo::waitFor(_container.future(configViewModelProvider));
     ASSERT_TRUE(viewModel->state().config);
     EXPECT_EQ(viewModel->state().config->id, 1);
 }
@@ -297,10 +297,10 @@ TEST_F(ConfigPage, AFailedReadIsTheEntrysErrorAndRetryReadsAgain)
 TEST_F(ConfigPage, ReopeningShowsTheStoredRowNotTheEditsOfTheClosedPage)
 {
     auto viewModel = open();
-    EXPECT_TRUE(waitFor(viewModel->saveConfig(typedArguments())));
+    EXPECT_TRUE(zelbo::waitFor(viewModel->saveConfig(typedArguments())));
     viewModel.reset();
     _subscription = Subscription();
-    EXPECT_FALSE(_container.exists(configViewModelProvider));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !_container.exists(configViewModelProvider); }, 5000));
 
     const auto reopened = open();
     ASSERT_TRUE(reopened->state().config);

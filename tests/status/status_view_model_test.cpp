@@ -14,7 +14,7 @@
 #include "support/fake_timers.h"
 #include "support/nats_server.h"
 #include "support/s3_server.h"
-#include "support/wait_for.h"
+#include "core/wait.h"
 #include "tef/tef_test_support.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@
 namespace zelbo {
 namespace {
 
-using test::waitFor;
+
 
 ServiceState card(ServiceStatus status, std::optional<QString> message, std::optional<QString> details)
 {
@@ -96,10 +96,10 @@ protected:
         row.printerPort = std::optional<QString>(_dir.filePath(QStringLiteral("lp0")));
         if (change)
             change(row);
-        waitFor(_database->insertConfig(std::move(row)));
+        zelbo::waitFor(_database->insertConfig(std::move(row)));
     }
 
-    void connectNats() { waitFor(_container->future(initializeNatsProvider)); }
+    void connectNats() { zelbo::waitFor(_container->future(initializeNatsProvider)); }
 
     std::shared_ptr<StatusViewModel> viewModel(StatusViewModel::Options options = {})
     {
@@ -131,7 +131,7 @@ TEST_F(StatusPage, WithoutConfigurationEveryCardIsNotConfigured)
 {
     auto status = viewModel();
     EXPECT_EQ(status->state(), StatusState{});
-    waitFor(status->checkAll());
+    zelbo::waitFor(status->checkAll());
     EXPECT_EQ(status->state(), StatusState{});
     EXPECT_EQ(status->state().printer.details, std::nullopt);
 }
@@ -141,7 +141,7 @@ TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
     storeConfig();
     connectNats();
     auto status = viewModel();
-    waitFor(status->checkAll());
+    zelbo::waitFor(status->checkAll());
 
     const QString port = _dir.filePath(QStringLiteral("lp0"));
     // First every card is reset to checking with its address.
@@ -173,7 +173,7 @@ TEST_F(StatusPage, AnUnhealthyTefServiceIsNotAskedForItsStatus)
     storeConfig();
     auto status = viewModel();
     QJsonArray before = tef->requests();
-    waitFor(status->checkAll());
+    zelbo::waitFor(status->checkAll());
     EXPECT_EQ(status->state().tef, card(ServiceStatus::error, "Health: degraded", "localhost:8080"));
     QStringList paths;
     const QJsonArray after = tef->requests();
@@ -225,7 +225,7 @@ TEST_F(StatusPage, CardOutcomes)
         freshContainer();
         storeConfig(c.change);
         auto status = viewModel();
-        waitFor(status->checkAll());
+        zelbo::waitFor(status->checkAll());
         EXPECT_EQ(status->state().*(c.field), c.expected)
             << serviceStatusName((status->state().*(c.field)).serviceStatus).toStdString() << " "
             << (status->state().*(c.field)).message.value_or("-").toStdString();
@@ -237,7 +237,7 @@ TEST_F(StatusPage, AnApiThatNeverAnswersEndsInTheClientsTimeOut)
     test::HttpStub silent(0);
     storeConfig([&](auto& row) { row.apiBaseUrl = silent.url(); });
     auto status = viewModel();
-    waitFor(status->checkAll());
+    zelbo::waitFor(status->checkAll());
     EXPECT_EQ(status->state().api, card(ServiceStatus::error, "No answer within 5 s", silent.url()));
 }
 
@@ -279,7 +279,7 @@ TEST_F(StatusPage, TestPageGoesOutByteForByte)
     storeConfig([](auto& row) { row.printerPort = std::optional<QString>(QStringLiteral("lp0")); });
     ScopedFixedClock clock(QDateTime(QDate(2025, 3, 7), QTime(11, 5, 9), Qt::LocalTime));
     auto status = viewModel();
-    waitFor(status->testPrinter());
+    zelbo::waitFor(status->testPrinter());
     const test::Bytes printed = test::readFileBytes(_dir.filePath(QStringLiteral("lp0")).toStdString());
     QDir::setCurrent(previous);
 
@@ -309,7 +309,7 @@ TEST_F(StatusPage, TestPrintOutcomes)
         if (c.configured)
             storeConfig(c.change);
         auto status = viewModel();
-        waitFor(status->testPrinter());
+        zelbo::waitFor(status->testPrinter());
         ASSERT_TRUE(status->state().printerTestResult);
         EXPECT_TRUE(status->state().printerTestResult->startsWith(c.expectedPrefix))
             << status->state().printerTestResult->toStdString();
@@ -321,10 +321,10 @@ TEST_F(StatusPage, ANewPassResetsTheCardsAndClearsTheTestResult)
 {
     storeConfig([](auto& row) { row.printerPort = std::optional<QString>(QStringLiteral("/nonexistent-dir/lp0")); });
     auto status = viewModel();
-    waitFor(status->testPrinter());
+    zelbo::waitFor(status->testPrinter());
     ASSERT_TRUE(status->state().printerTestResult);
     _published.clear();
-    waitFor(status->checkAll());
+    zelbo::waitFor(status->checkAll());
     ASSERT_FALSE(_published.empty());
     EXPECT_EQ(_published.front().printerTestResult, std::nullopt);
     EXPECT_EQ(_published.front().nats.serviceStatus, ServiceStatus::checking);
