@@ -1,10 +1,13 @@
 #include "ui/shortcuts/keyboard_shortcut_handler.h"
 
 #include "core/provider_scope.h"
+#include "ui/app/navigator.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 namespace zelbo {
 
@@ -69,12 +72,63 @@ bool KeyboardShortcutHandler::eventFilter(QObject* watched, QEvent* event)
         return false;
     case Intent::openConfig:
         emit openConfigRequested();
+        _open(static_cast<QWindow*>(watched), QString::fromLatin1(Navigator::configRoute));
         return true;
     case Intent::openStatus:
         emit openStatusRequested();
+        _open(static_cast<QWindow*>(watched), QString::fromLatin1(Navigator::statusRoute));
         return true;
     }
     return false;
+}
+
+void KeyboardShortcutHandler::_open(QWindow* window, const QString& route)
+{
+    // Through the shell's navigator; without one (no shell yet) nothing opens.
+    QQmlEngine* engine = qmlEngine(this);
+    Navigator* navigator = engine ? Navigator::of(*engine) : nullptr;
+    if (!navigator)
+        return;
+
+    // Open modal dialogs of the window step aside for the operator page.
+    ParkedDialogs parked{navigator->depth(), {}};
+    if (auto* quickWindow = qobject_cast<QQuickWindow*>(window)) {
+        const QList<QObject*> objects = quickWindow->contentItem()->findChildren<QObject*>();
+        for (QObject* object : objects) {
+            if (object->inherits("QQuickPopup") && object->property("opened").toBool()
+                && object->property("modal").toBool()) {
+                parked.dialogs.append(object);
+                object->setProperty("visible", false);
+            }
+        }
+    }
+    if (!parked.dialogs.isEmpty()) {
+        _parked.append(parked);
+        if (!_depthConnection) {
+            // Queued: the PIN page closes itself and opens its page in one go, the stack never
+            // really returning below the operator page.
+            _depthConnection = connect(
+                navigator, &Navigator::depthChanged, this, [this, navigator] { _restoreDialogs(navigator->depth()); },
+                Qt::QueuedConnection);
+        }
+    }
+    if (_pinGate && _pinGate->required())
+        navigator->openOperatorPin(route, _pinGate.get());
+    else if (route == QLatin1String(Navigator::configRoute))
+        navigator->openConfig();
+    else
+        navigator->openStatus();
+}
+
+void KeyboardShortcutHandler::_restoreDialogs(int depth)
+{
+    while (!_parked.isEmpty() && depth <= _parked.last().depth) {
+        const ParkedDialogs parked = _parked.takeLast();
+        for (const QPointer<QObject>& dialog : parked.dialogs) {
+            if (dialog)
+                QMetaObject::invokeMethod(dialog, "open");
+        }
+    }
 }
 
 }  // namespace zelbo

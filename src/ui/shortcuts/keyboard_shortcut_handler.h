@@ -4,13 +4,16 @@
 
 #include "ui/shortcuts/operator_pin_gate.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlParserStatus>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
 class QKeyEvent;
+class QWindow;
 
 namespace zelbo {
 
@@ -18,7 +21,12 @@ namespace zelbo {
 // that no focused control and no dialog can swallow the two combinations. Ctrl and Alt must be held,
 // Shift and Meta must not be; Num Lock and the keypad flag do not matter. Every press counts,
 // auto-repeats included: holding the keys asks for one page per repeat. A recognised press goes no
-// further. The shell pushes the pages (through the PIN page when `pinGate.required`).
+// further: the page is pushed on the shell's stack through Navigator, behind the PIN page when the
+// installation sets an operator PIN. Declared once, in the shell, above its navigator.
+//
+// Dialogs float above every page, so a dialog open when the keys are pressed is put away while the
+// operator page is shown (it would cover the page and hold its input), and shown again, as it was,
+// once the stack is back to the page under it.
 class KeyboardShortcutHandler : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -53,7 +61,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Pushes the page of `route` ("config" or "status"), behind the PIN page when a PIN is set.
+    void _open(QWindow* window, const QString& route);
+    // Shows the dialogs put away for pages that have been closed since.
+    void _restoreDialogs(int depth);
+
+    // The dialogs put away when an operator page opened over a stack of `depth` pages.
+    struct ParkedDialogs {
+        int depth = 0;
+        QList<QPointer<QObject>> dialogs;
+    };
+
     bool _enabled = true;
+    QList<ParkedDialogs> _parked;
+    QMetaObject::Connection _depthConnection;
     std::shared_ptr<OperatorPinGate> _pinGate;
 };
 

@@ -6,7 +6,7 @@ import Zelbo
 
 // The operator's configuration page (Ctrl+Alt+K): the kiosk's identity, addresses and credentials,
 // read from the local database and written back as a whole on saving. English only.
-Page {
+ZelboPage {
     id: page
     objectName: "configScreen"
     title: "Zelbo Configuration"
@@ -15,9 +15,6 @@ Page {
 
     readonly property color successColour: "#388E3C"
     readonly property color failureColour: "#D32F2F"
-
-    // Asked of the shell: go back (pop this page).
-    signal backRequested()
 
     ConfigWatcher {
         id: model
@@ -41,56 +38,24 @@ Page {
         function onMinioUseSSLChanged() { page.showSaveError() }
     }
 
-    header: ToolBar {
-        objectName: "configTopBar"
-        Material.background: AppTheme.colorScheme.primary
-        Material.foreground: AppTheme.colorScheme.onPrimary
-        height: 112 * ScreenScale.h
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8 * ScreenScale.w
-            anchors.rightMargin: 16 * ScreenScale.w
-            spacing: 16 * ScreenScale.w
-
-            ToolButton {
-                objectName: "backButton"
-                Layout.preferredWidth: 96 * ScreenScale.w
-                Layout.fillHeight: true
-                contentItem: OperatorIcon { text: "\ue5c4"; color: AppTheme.colorScheme.onPrimary }
-                Accessible.name: "Back"
-                onClicked: page.backRequested()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: page.title
-                elide: Text.ElideRight
-                font.pixelSize: 40 * ScreenScale.sp
-                font.weight: Font.Medium
-                color: AppTheme.colorScheme.onPrimary
-            }
-            ToolButton {
-                objectName: "saveAction"
-                visible: model.loaded && !model.isSaving
-                Layout.preferredWidth: 96 * ScreenScale.w
-                Layout.fillHeight: true
-                contentItem: OperatorIcon { text: "\ue161"; color: AppTheme.colorScheme.onPrimary }
-                Accessible.name: "Save Configuration"
-                ToolTip.visible: hovered
-                ToolTip.text: "Save Configuration"
-                onClicked: page.save()
-            }
-            BusyIndicator {
-                objectName: "savingIndicator"
-                visible: model.loaded && model.isSaving
-                running: visible
-                Layout.preferredWidth: 56 * ScreenScale.w
-                Layout.preferredHeight: 56 * ScreenScale.w
-                Material.accent: AppTheme.colorScheme.onPrimary
-                Accessible.name: "Saving"
-            }
+    actions: [
+        IconButton {
+            objectName: "saveAction"
+            visible: model.loaded && !model.isSaving
+            glyph: Icons.save
+            name: "Save Configuration"
+            onClicked: page.save()
+        },
+        BusyIndicator {
+            objectName: "savingIndicator"
+            visible: model.loaded && model.isSaving
+            running: visible
+            width: Math.max(48, 96 * ScreenScale.r)
+            height: width
+            Material.accent: AppTheme.appBar.foregroundColor
+            Accessible.name: "Saving"
         }
-    }
+    ]
 
     // Loading: a ring in the middle of the page.
     BusyIndicator {
@@ -109,10 +74,9 @@ Page {
         visible: !model.loaded && !model.loading && model.hasError
         spacing: 24 * ScreenScale.h
 
-        OperatorIcon {
+        Icon {
             Layout.alignment: Qt.AlignHCenter
-            text: "\ue000"  // error
-            name: "Error"
+            glyph: Icons.error
             color: page.failureColour
             size: 128 * ScreenScale.sp
         }
@@ -316,9 +280,9 @@ Page {
                         Layout.preferredHeight: 48 * ScreenScale.w
                         Accessible.ignored: true
                     }
-                    OperatorIcon {
+                    Icon {
                         visible: !model.isSaving
-                        text: "\ue161"  // save
+                        glyph: Icons.save
                         color: AppTheme.colorScheme.onPrimary
                         size: 40 * ScreenScale.sp
                     }

@@ -23,9 +23,8 @@ Rectangle {
         anchors.rightMargin: 24 * ScreenScale.w
         spacing: 20 * ScreenScale.w
 
-        OperatorIcon {
-            text: "\ue312"  // keyboard
-            name: "Keyboard"
+        Icon {
+            glyph: "\ue312"  // keyboard
             color: "#1976D2"
             size: 44 * ScreenScale.sp
         }

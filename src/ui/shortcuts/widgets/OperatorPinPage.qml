@@ -6,7 +6,7 @@ import Zelbo
 
 // Asks for the operator PIN before an operator page opens (only when the installation sets one).
 // A wrong PIN opens nothing; after five wrong tries in a row the prompt is refused for a minute.
-Page {
+ZelboPage {
     id: page
     objectName: "operatorPinPage"
     title: "Operator PIN"
@@ -19,15 +19,19 @@ Page {
     required property string target
     property string message: ""
 
-    signal accepted(string target)
-    signal backRequested()
 
     function unlock() {
         const verdict = gate.attempt(pinField.text)
         pinField.text = ""
         if (verdict === "accepted") {
             message = ""
-            page.accepted(page.target)
+            const target = page.target
+            // The PIN page gives its place to the page it guarded.
+            Navigator.back()
+            if (target === "status")
+                Navigator.openStatus()
+            else
+                Navigator.openConfig()
         } else {
             showVerdict(verdict)
         }
@@ -64,44 +68,14 @@ Page {
         }
     }
 
-    header: ToolBar {
-        objectName: "pinTopBar"
-        Material.background: AppTheme.colorScheme.primary
-        Material.foreground: AppTheme.colorScheme.onPrimary
-        height: 112 * ScreenScale.h
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8 * ScreenScale.w
-            spacing: 16 * ScreenScale.w
-
-            ToolButton {
-                objectName: "backButton"
-                Layout.preferredWidth: 96 * ScreenScale.w
-                Layout.fillHeight: true
-                contentItem: OperatorIcon { text: "\ue5c4"; color: AppTheme.colorScheme.onPrimary }
-                Accessible.name: "Back"
-                onClicked: page.backRequested()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: page.title
-                font.pixelSize: 40 * ScreenScale.sp
-                font.weight: Font.Medium
-                color: AppTheme.colorScheme.onPrimary
-            }
-        }
-    }
-
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 96 * ScreenScale.w, 720 * ScreenScale.w)
         spacing: 32 * ScreenScale.h
 
-        OperatorIcon {
+        Icon {
             Layout.alignment: Qt.AlignHCenter
-            text: "\ue897"  // lock
-            name: "Locked"
+            glyph: Icons.lock
             color: AppTheme.colorScheme.primary
             size: 128 * ScreenScale.sp
         }

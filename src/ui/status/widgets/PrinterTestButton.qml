@@ -31,9 +31,9 @@ ColumnLayout {
                 Layout.preferredHeight: 40 * ScreenScale.w
                 Accessible.ignored: true
             }
-            OperatorIcon {
+            Icon {
                 visible: !tester.watcher.isPrinting
-                text: "\ue8ad"  // print
+                glyph: Icons.print
                 color: AppTheme.colorScheme.onPrimary
                 size: 36 * ScreenScale.sp
             }

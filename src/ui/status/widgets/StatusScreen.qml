@@ -6,15 +6,12 @@ import Zelbo
 
 // The operator's service status page (Ctrl+Alt+M): one card per outside service, checked once the
 // page is shown and again with "Check All", and a test page for the printer. English only.
-Page {
+ZelboPage {
     id: page
     objectName: "statusScreen"
     title: "Service Status"
     Accessible.role: Accessible.Pane
     Accessible.name: title
-
-    // Asked of the shell: go back (pop this page).
-    signal backRequested()
 
     StatusWatcher {
         id: statusWatcher
@@ -24,46 +21,14 @@ Page {
     // The checks start after the first frame.
     Component.onCompleted: Qt.callLater(statusWatcher.checkAll)
 
-    header: ToolBar {
-        objectName: "statusTopBar"
-        Material.background: AppTheme.colorScheme.primary
-        Material.foreground: AppTheme.colorScheme.onPrimary
-        height: 112 * ScreenScale.h
-
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8 * ScreenScale.w
-            anchors.rightMargin: 16 * ScreenScale.w
-            spacing: 16 * ScreenScale.w
-
-            ToolButton {
-                objectName: "backButton"
-                Layout.preferredWidth: 96 * ScreenScale.w
-                Layout.fillHeight: true
-                contentItem: OperatorIcon { text: "\ue5c4"; color: AppTheme.colorScheme.onPrimary }
-                Accessible.name: "Back"
-                onClicked: page.backRequested()
-            }
-            Label {
-                Layout.fillWidth: true
-                text: page.title
-                elide: Text.ElideRight
-                font.pixelSize: 40 * ScreenScale.sp
-                font.weight: Font.Medium
-                color: AppTheme.colorScheme.onPrimary
-            }
-            ToolButton {
-                objectName: "checkAllAction"
-                Layout.preferredWidth: 96 * ScreenScale.w
-                Layout.fillHeight: true
-                contentItem: OperatorIcon { text: "\ue5d5"; color: AppTheme.colorScheme.onPrimary }
-                Accessible.name: "Check All"
-                ToolTip.visible: hovered
-                ToolTip.text: "Check All"
-                onClicked: statusWatcher.checkAll()
-            }
+    actions: [
+        IconButton {
+            objectName: "checkAllAction"
+            glyph: Icons.refresh
+            name: "Check All"
+            onClicked: statusWatcher.checkAll()
         }
-    }
+    ]
 
     Flickable {
         id: scroller
@@ -86,7 +51,7 @@ Page {
                 objectName: "printerCard"
                 Layout.fillWidth: true
                 title: "Printer"
-                serviceIcon: "\ue8ad"  // print
+                serviceIcon: Icons.print
                 service: statusWatcher.printer
                 extra: PrinterTestButton {
                     visible: statusWatcher.canTestPrinter

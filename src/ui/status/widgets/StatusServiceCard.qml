@@ -51,15 +51,14 @@ Frame {
                 running: visible
                 Accessible.ignored: true
             }
-            OperatorIcon {
+            Icon {
                 anchors.centerIn: parent
                 visible: card.status !== "checking"
                 size: 56 * ScreenScale.sp
-                text: card.status === "ok" ? "\ue86c"          // check_circle
-                    : card.status === "error" ? "\ue000"       // error
-                    : "\ue15d"                                 // remove_circle_outline
+                glyph: card.status === "ok" ? Icons.checkCircle
+                     : card.status === "error" ? Icons.error
+                     : "\ue15d"  // remove_circle_outline
                 color: card.status === "ok" ? "#388E3C" : card.status === "error" ? "#D32F2F" : "#9E9E9E"
-                Accessible.ignored: true
             }
         }
 
@@ -69,8 +68,8 @@ Frame {
 
             RowLayout {
                 spacing: 12 * ScreenScale.w
-                OperatorIcon {
-                    text: card.serviceIcon
+                Icon {
+                    glyph: card.serviceIcon
                     color: AppTheme.colorScheme.primary
                     size: 40 * ScreenScale.sp
                 }
