@@ -66,8 +66,9 @@ TEST(OperatorPinSetting, EnvironmentOrFileAndNeverTheLog)
             EXPECT_EQ(gate.verify(c.rightPin), Verdict::accepted);
             EXPECT_EQ(gate.verify(c.rightPin + "0"), Verdict::rejected);
         }
-        if (c.kind == Kind::unreadable)
+        if (c.kind == Kind::unreadable) {
             EXPECT_EQ(gate.verify(QString()), Verdict::unavailable);
+        }
         for (const std::string& line : log.lines()) {
             EXPECT_EQ(line.find("4711"), std::string::npos) << line;
             EXPECT_EQ(line.find("2468"), std::string::npos) << line;

@@ -28,15 +28,14 @@ Popup {
         color: snack.tint
         radius: 8 * ScreenScale.r
     }
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: message.text
-
     contentItem: Label {
         id: message
         objectName: "snackBarText"
         color: "white"
         wrapMode: Text.WordWrap
         font.pixelSize: 28 * ScreenScale.sp
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 
     Timer {
