@@ -52,6 +52,35 @@ bool productList(ShellHarness& shell)
            && shell.waitForPage(QStringLiteral("productListScreen"));
 }
 
+// The operator pages, opened as their shortcuts open them.
+bool configPage(ShellHarness& shell)
+{
+    if (!home(shell))
+        return false;
+    shell.key(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    return shell.waitForPage(QStringLiteral("configScreen")) && shell.waitForItem(QStringLiteral("saveButton"));
+}
+
+bool statusPage(ShellHarness& shell)
+{
+    if (!home(shell))
+        return false;
+    shell.key(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    if (!shell.waitForPage(QStringLiteral("statusScreen")))
+        return false;
+    // Every check has come back (the API's may take its full five seconds).
+    return ShellHarness::waitUntil(
+        [&] {
+            for (const char* card : {"printerCard", "tefCard", "natsCard", "apiCard", "minioCard"}) {
+                QQuickItem* item = shell.find(QString::fromLatin1(card));
+                if (!item || item->property("status").toString() == QLatin1String("checking"))
+                    return false;
+            }
+            return true;
+        },
+        8000);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -89,6 +118,8 @@ int main(int argc, char* argv[])
         {"welcome-es", {1080, 1920}, "es", home},
         {"welcome-landscape", {1920, 1080}, "pt", home},
         {"product-list", {1080, 1920}, "pt", productList},
+        {"config", {1080, 1920}, "pt", configPage},
+        {"status", {1080, 1920}, "pt", statusPage},
     };
     int failed = 0;
     for (const Shot& shot : shots) {

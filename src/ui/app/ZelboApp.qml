@@ -52,7 +52,10 @@ ApplicationWindow {
     // The pages the navigation map pushes, by route name.
     readonly property var routes: ({
             "productList": productListPage,
-            "cart": cartPage
+            "cart": cartPage,
+            "config": configPage,
+            "status": statusPage,
+            "operatorPin": operatorPinPage
         })
     Component {
         id: productListPage
@@ -61,6 +64,25 @@ ApplicationWindow {
     Component {
         id: cartPage
         CartScreen {}
+    }
+    Component {
+        id: configPage
+        ConfigScreen {}
+    }
+    Component {
+        id: statusPage
+        StatusScreen {}
+    }
+    Component {
+        id: operatorPinPage
+        OperatorPinPage {}
+    }
+
+    // Ctrl+Alt+K and Ctrl+Alt+M: the operator pages, from every page and over dialogs. The handler
+    // sees each key press before the focused control or a dialog does, and pushes through Navigator.
+    KeyboardShortcutHandler {
+        id: operatorShortcuts
+        objectName: "operatorShortcuts"
     }
 
     Connections {
