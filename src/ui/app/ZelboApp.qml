@@ -52,7 +52,8 @@ ApplicationWindow {
     // The pages the navigation map pushes, by route name.
     readonly property var routes: ({
             "productList": productListPage,
-            "cart": cartPage
+            "cart": cartPage,
+            "payment": paymentPage
         })
     Component {
         id: productListPage
@@ -61,6 +62,10 @@ ApplicationWindow {
     Component {
         id: cartPage
         CartScreen {}
+    }
+    Component {
+        id: paymentPage
+        PaymentScreen {}
     }
 
     Connections {
