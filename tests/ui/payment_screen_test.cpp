@@ -231,7 +231,7 @@ TEST_F(PaymentScreen, BackIsHeldWhileWaitingAndTheApprovalShowsTheOrderNumber)
     ASSERT_EQ(orders.size(), 1u);
     const QStringList texts = _shell.visibleTexts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Pagamento aprovado!")));
-    EXPECT_TRUE(texts.contains(QLatin1Char('#') + orders.front()));
+    EXPECT_TRUE(texts.contains(QStringLiteral("#") + orders.front()));
     EXPECT_TRUE(texts.contains(QStringLiteral("Obrigado pelo seu pedido!")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Finalizar Pedido")));
     EXPECT_FALSE(shown("simulatedPaymentNotice"));
@@ -266,7 +266,6 @@ TEST_F(PaymentScreen, FinishReturnsToWelcomeInPortugueseAndReleasesTheVisit)
 TEST_F(PaymentScreen, EveryFailureShowsTheDeclinedHeadingAndTheFlowsOwnText)
 {
     ASSERT_TRUE(_shell.start());
-    const test::SilentListener silent;
     const struct {
         const char* name;
         QJsonObject scenario;

@@ -85,7 +85,7 @@ QString PaymentWatcher::orderNumberText() const
     const auto* success = std::get_if<PaymentSuccess>(&_shown);
     if (!success || !success->orderNumber)
         return {};
-    return QLatin1Char('#') + *success->orderNumber;
+    return QStringLiteral("#") + *success->orderNumber;
 }
 
 QString PaymentWatcher::errorMessage() const
