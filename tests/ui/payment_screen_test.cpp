@@ -198,8 +198,9 @@ TEST_F(PaymentScreen, WaitingViewShowsTheMethodInstructionAndStatus)
         EXPECT_TRUE(texts.contains(QString::fromUtf8(c.title)));
         EXPECT_TRUE(texts.contains(QStringLiteral("Siga as instruções na maquininha de cartão")));
         EXPECT_TRUE(shown("paymentProgress"));
-        if (c.iconColour.isValid())
+        if (c.iconColour.isValid()) {
             EXPECT_EQ(_shell.find(QStringLiteral("paymentWaitingIcon"))->property("color").value<QColor>(), c.iconColour);
+        }
         // No simulation buttons on a kiosk without the flag.
         EXPECT_TRUE(_shell.findAll(QStringLiteral("simulateSuccessButton")).isEmpty());
         ASSERT_TRUE(waitShown("paymentSuccessView"));

@@ -39,7 +39,7 @@ Flickable {
             font.pixelSize: 52 * ScreenScale.sp
             font.bold: true
             color: view.red
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Label {

@@ -61,7 +61,7 @@ Item {
         font.weight: Font.DemiBold
         color: AppTheme.colorScheme.onSurface
         wrapMode: Text.Wrap
-        Accessible.role: Accessible.Heading
+        Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
 

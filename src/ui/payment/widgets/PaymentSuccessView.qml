@@ -38,7 +38,7 @@ Flickable {
             font.pixelSize: 52 * ScreenScale.sp
             font.bold: true
             color: view.green
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Label {

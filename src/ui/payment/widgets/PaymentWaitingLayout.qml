@@ -41,7 +41,7 @@ Flickable {
             font.pixelSize: 48 * ScreenScale.sp
             font.bold: true
             color: AppTheme.colorScheme.onSurface
-            Accessible.role: Accessible.Heading
+            Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
         Label {
