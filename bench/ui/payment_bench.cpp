@@ -129,7 +129,7 @@ int main(int argc, char* argv[])
         auto cart = container.read(provider);
         if (withLines) {
             cart->addItem(test::line(QStringLiteral("line-1"), test::burger(), 2, QStringLiteral("sem cebola")));
-            cart->addItem(test::line(QStringLiteral("line-2"), test::productPriced(13.9), 1));
+            cart->addItem(test::line(QStringLiteral("line-2"), test::productPriced(12.9), 1));
         }
         navigator->openPayment(withLines ? cart->totalPrice() : 38.7, QStringLiteral("pt"));
         return shell.waitForPage(QStringLiteral("paymentScreen")) && shell.waitForItem(QStringLiteral("paymentMethod_credit_card"));

@@ -53,14 +53,14 @@ protected:
 
     Navigator* navigator() { return _shell.singleton<Navigator>("Navigator"); }
 
-    // The cart of the language with two lines (2 x 12.90 and 1 x 13.90 = 38.70), held by the test
+    // The cart of the language with two lines (2 x 12.90 and 1 x 12.90 = 38.70), held by the test
     // as the cart page below the payment page would hold it.
     std::shared_ptr<CartViewModel> fillCart(const QString& language = QStringLiteral("pt"))
     {
         _cartHold = _container.listen(cartViewModelProvider(language));
         auto cart = _container.read(cartViewModelProvider(language));
         cart->addItem(test::line(QStringLiteral("line-1"), test::burger(), 2, QStringLiteral("sem cebola")));
-        cart->addItem(test::line(QStringLiteral("line-2"), test::productPriced(13.9), 1));
+        cart->addItem(test::line(QStringLiteral("line-2"), test::productPriced(12.9), 1));
         return cart;
     }
 

@@ -106,7 +106,7 @@ bool paymentSelection(ShellHarness& shell)
     auto cart = payingContainer->read(provider);
     cart->clearCart();
     cart->addItem(zelbo::test::line(QStringLiteral("line-1"), zelbo::test::burger(), 2, QStringLiteral("sem cebola")));
-    cart->addItem(zelbo::test::line(QStringLiteral("line-2"), zelbo::test::productPriced(13.9), 1));
+    cart->addItem(zelbo::test::line(QStringLiteral("line-2"), zelbo::test::productPriced(12.9), 1));
     shell.singleton<zelbo::Navigator>("Navigator")->openPayment(cart->totalPrice(), QStringLiteral("pt"));
     return shell.waitForPage(QStringLiteral("paymentScreen"))
            && shell.waitForItem(QStringLiteral("paymentMethod_credit_card")) != nullptr;

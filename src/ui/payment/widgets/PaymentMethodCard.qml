@@ -5,7 +5,7 @@ import Zelbo
 
 // One payment method to tap: its icon in a tinted rounded square, its name and a forward arrow.
 // Every card listed can be tapped (the method's `enabled` is not consulted).
-ItemDelegate {
+AbstractButton {
     id: card
 
     // {id, type, enabled} from the payment watcher.

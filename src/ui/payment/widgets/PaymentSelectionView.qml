@@ -31,8 +31,7 @@ Item {
                 text: "Total"
                 font.pixelSize: 32 * ScreenScale.sp
                 color: AppTheme.colorScheme.onSurfaceVariant
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.ignored: true  // read with the amount
             }
             Label {
                 objectName: "paymentTotalAmount"
@@ -65,28 +64,35 @@ Item {
         Accessible.name: text
     }
 
-    ListView {
+    // Three cards: a plain scrolling column, so each card reads as the button it is.
+    Flickable {
         objectName: "paymentMethodList"
         anchors.top: prompt.bottom
         anchors.topMargin: 32 * ScreenScale.h
         anchors.bottom: parent.bottom
         anchors.left: parent.left
         anchors.right: parent.right
-        leftMargin: 48 * ScreenScale.w
-        rightMargin: 48 * ScreenScale.w
-        bottomMargin: 48 * ScreenScale.h
-        spacing: 24 * ScreenScale.h
-        clip: true
+        contentWidth: width
+        contentHeight: cards.height + 48 * ScreenScale.h
         boundsBehavior: Flickable.StopAtBounds
-        model: view.payment.methods
-        Accessible.role: Accessible.List
-        Accessible.name: prompt.text
+        clip: true
 
-        delegate: PaymentMethodCard {
-            required property var modelData
-            method: modelData
-            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
-            onClicked: view.payment.selectMethod(method.id)
+        Column {
+            id: cards
+            x: 48 * ScreenScale.w
+            width: parent.width - 2 * 48 * ScreenScale.w
+            spacing: 24 * ScreenScale.h
+
+            Repeater {
+                model: view.payment.methods
+
+                PaymentMethodCard {
+                    required property var modelData
+                    method: modelData
+                    width: cards.width
+                    onClicked: view.payment.selectMethod(method.id)
+                }
+            }
         }
     }
 }
