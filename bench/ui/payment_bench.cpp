@@ -138,12 +138,16 @@ int main(int argc, char* argv[])
     // 1. Tap -> waiting view, over refusals (try again brings the cards back without navigation).
     simulator.setScenario({{"scenario", "refused"}, {"delay", 0.02}});
     std::vector<double> tapMs;
-    if (!openPayment(false))
+    if (!openPayment(false)) {
+        std::fprintf(stderr, "the payment page did not open\n");
         return 1;
+    }
     for (int i = 0; i < taps + 10; ++i) {
         QQuickItem* card = shell.waitForItem(QStringLiteral("paymentMethod_credit_card"));
-        if (!card || !shell.settle())
+        if (!card || !shell.settle()) {
+            std::fprintf(stderr, "tap %d: no method card\n", i);
             return 1;
+        }
         QElapsedTimer timer;
         bool framed = false;
         double elapsed = 0;
@@ -163,8 +167,10 @@ int main(int argc, char* argv[])
         }
         if (i >= 10)  // the first rounds warm caches (glyphs, components)
             tapMs.push_back(elapsed);
-        if (!ShellHarness::waitUntil([&] { return shown("paymentErrorView"); }) || !shell.click(QStringLiteral("tryAgainButton")))
+        if (!ShellHarness::waitUntil([&] { return shown("paymentErrorView"); }) || !shell.click(QStringLiteral("tryAgainButton"))) {
+            std::fprintf(stderr, "tap %d: no error view to try again from\n", i);
             return 1;
+        }
     }
     shell.key(Qt::Key_Escape);
     shell.waitForPage(QStringLiteral("welcomePage"));
@@ -174,8 +180,10 @@ int main(int argc, char* argv[])
     std::vector<double> approvalMs;
     long rssAt20 = 0;
     for (int i = 1; i <= journeys; ++i) {
-        if (!openPayment(true))
+        if (!openPayment(true)) {
+            std::fprintf(stderr, "journey %d: the payment page did not open\n", i);
             return 1;
+        }
         PaymentWatcher* flow = watcher();
         QElapsedTimer sinceApproval;
         bool approved = false;
@@ -194,8 +202,10 @@ int main(int argc, char* argv[])
                 elapsed = sinceApproval.nsecsElapsed() / 1e6;
             }
         });
-        if (!shell.click(QStringLiteral("paymentMethod_credit_card")))
+        if (!shell.click(QStringLiteral("paymentMethod_credit_card"))) {
+            std::fprintf(stderr, "journey %d: no method card to tap\n", i);
             return 1;
+        }
         runUntil(window, [&] { return framed; });
         QObject::disconnect(frame);
         if (!framed) {
@@ -204,8 +214,10 @@ int main(int argc, char* argv[])
         }
         if (i > 5)
             approvalMs.push_back(elapsed);
-        if (!shell.click(QStringLiteral("finishOrderButton")) || !shell.waitForPage(QStringLiteral("welcomePage")))
+        if (!shell.click(QStringLiteral("finishOrderButton")) || !shell.waitForPage(QStringLiteral("welcomePage"))) {
+            std::fprintf(stderr, "journey %d: the finish button did not return to the welcome page\n", i);
             return 1;
+        }
         if (i == 20)
             rssAt20 = residentKiB();
     }

@@ -318,6 +318,38 @@ TEST_F(PaymentScreen, EveryFailureShowsTheDeclinedHeadingAndTheFlowsOwnText)
     EXPECT_TRUE(storedOrderNumbers().empty());
 }
 
+TEST_F(PaymentScreen, ReopenedAtOnceStartsAtTheMethodChoice)
+{
+    // Cancel and check out again before the closed page is gone: the flow of the same amount and
+    // language must not come back with the old page's error or approval.
+    ASSERT_TRUE(_shell.start());
+    const struct {
+        const char* name;
+        QJsonObject scenario;
+        const char* endView;
+        std::function<void(Navigator*)> leave;
+    } cases[] = {
+        {"error, cancel", {{"scenario", "refused"}, {"delay", 0}}, "paymentErrorView", [](Navigator* n) { n->back(); }},
+        {"approved, finish", {{"scenario", "approved"}, {"delay", 0}}, "paymentSuccessView",
+         [](Navigator* n) { n->finishOrder(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _simulator.setScenario(c.scenario);
+        fillCart();
+        ASSERT_TRUE(openPayment(38.7));
+        ASSERT_TRUE(_shell.click(QStringLiteral("paymentMethod_credit_card")));
+        ASSERT_TRUE(waitShown(c.endView));
+        c.leave(navigator());
+        navigator()->openPayment(38.7, QStringLiteral("pt"));
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("paymentScreen")));
+        EXPECT_TRUE(waitShown("paymentSelectionView"));
+        EXPECT_FALSE(shown(c.endView));
+        _shell.key(Qt::Key_Escape);
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    }
+}
+
 TEST_F(PaymentScreen, ApprovalWithoutARecordedOrderShowsNoNumber)
 {
     ASSERT_TRUE(_shell.start());

@@ -185,7 +185,17 @@ Subscription PaymentWatcher::subscribe(ProviderContainer& container)
             },
             Qt::QueuedConnection);
     });
-    _attach(container.read(provider));
+    std::shared_ptr<PaymentViewModel> flow = container.read(provider);
+    if (flow && !flow->isIdle()) {
+        // The page of the same key that just closed may not have released its flow yet (pages go
+        // at the end of their transition): a new page always starts at the method choice. A
+        // payment still running there finishes on its own.
+        log::line(QStringLiteral("Payment page opened while the previous flow is ") + flow->stateKind()
+            + QStringLiteral(": starting a new one"));
+        container.invalidate(provider);
+        flow = container.read(provider);
+    }
+    _attach(std::move(flow));
     return subscription;
 }
 
