@@ -162,7 +162,11 @@ bool PaymentWatcher::_endSimulation(PaymentState outcome, const char* button)
 void PaymentWatcher::componentComplete()
 {
     // Read once: a page keeps the mode it opened with, so a payment never changes kind halfway.
-    _simulationEnabled = paymentSimulationEnabled();
+    const bool enabled = paymentSimulationEnabled();
+    if (enabled != _simulationEnabled) {
+        _simulationEnabled = enabled;
+        Q_EMIT simulationEnabledChanged();
+    }
     EntryWatcher::componentComplete();
 }
 

@@ -47,7 +47,8 @@ class PaymentWatcher : public EntryWatcher {
     // The offered methods, in order, as maps {id, type, enabled}; type is "credit_card",
     // "debit_card" or "pix".
     Q_PROPERTY(QVariantList methods READ methods CONSTANT)
-    Q_PROPERTY(bool simulationEnabled READ simulationEnabled CONSTANT)
+    // Read once, when the page is complete.
+    Q_PROPERTY(bool simulationEnabled READ simulationEnabled NOTIFY simulationEnabledChanged)
     // "idle", "processing", "success" or "error".
     Q_PROPERTY(QString stateKind READ stateKind NOTIFY flowChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY flowChanged)
@@ -103,6 +104,7 @@ public:
 
 signals:
     void keyChanged();
+    void simulationEnabledChanged();
     // The state shown changed.
     void flowChanged();
 

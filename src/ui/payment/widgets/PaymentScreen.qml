@@ -22,51 +22,31 @@ ZelboPage {
         languageCode: page.languageCode
     }
 
-    Loader {
-        objectName: "paymentViewLoader"
+    // Every view is made with the page and shown by state, so a tap or an approval only swaps
+    // what is visible: the next frame already shows the new view.
+    PaymentSelectionView {
         anchors.fill: parent
-        sourceComponent: {
-            switch (watcher.stateKind) {
-            case "processing":
-                return watcher.selectedMethod === "pix" ? pixView : cardView;
-            case "success":
-                return successView;
-            case "error":
-                return errorView;
-            default:
-                return selectionView;
-            }
-        }
+        visible: watcher.stateKind === "idle"
+        payment: watcher
     }
-
-    Component {
-        id: selectionView
-        PaymentSelectionView {
-            payment: watcher
-        }
+    PaymentCardView {
+        anchors.fill: parent
+        visible: watcher.stateKind === "processing" && watcher.selectedMethod !== "pix"
+        payment: watcher
     }
-    Component {
-        id: cardView
-        PaymentCardView {
-            payment: watcher
-        }
+    PaymentPixView {
+        anchors.fill: parent
+        visible: watcher.stateKind === "processing" && watcher.selectedMethod === "pix"
+        payment: watcher
     }
-    Component {
-        id: pixView
-        PaymentPixView {
-            payment: watcher
-        }
+    PaymentSuccessView {
+        anchors.fill: parent
+        visible: watcher.stateKind === "success"
+        payment: watcher
     }
-    Component {
-        id: successView
-        PaymentSuccessView {
-            payment: watcher
-        }
-    }
-    Component {
-        id: errorView
-        PaymentErrorView {
-            payment: watcher
-        }
+    PaymentErrorView {
+        anchors.fill: parent
+        visible: watcher.stateKind === "error"
+        payment: watcher
     }
 }

@@ -71,7 +71,7 @@ Flickable {
             anchors.horizontalCenter: parent.horizontalCenter
             implicitWidth: 120 * ScreenScale.r
             implicitHeight: 120 * ScreenScale.r
-            running: true
+            running: layout.visible
             Accessible.role: Accessible.Animation
             Accessible.name: layout.payment.statusMessage
         }
