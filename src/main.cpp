@@ -1,4 +1,5 @@
 // Entry routine of the kiosk: brings the services up in a fixed order, then shows the shell.
+#include "app/local_flags.h"
 #include "app/startup.h"
 #include "core/log.h"
 #include "core/provider_container.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     zelbo::CrashReportingGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
+    zelbo::applyLocalFlags(args, QProcessEnvironment::systemEnvironment());
 
     // 2. The one service container of the process.
     zelbo::ProviderContainer container;

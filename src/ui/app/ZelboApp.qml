@@ -53,6 +53,7 @@ ApplicationWindow {
     readonly property var routes: ({
             "productList": productListPage,
             "cart": cartPage,
+            "payment": paymentPage,
             "config": configPage,
             "status": statusPage,
             "operatorPin": operatorPinPage
@@ -64,6 +65,10 @@ ApplicationWindow {
     Component {
         id: cartPage
         CartScreen {}
+    }
+    Component {
+        id: paymentPage
+        PaymentScreen {}
     }
     Component {
         id: configPage
