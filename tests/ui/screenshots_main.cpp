@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "ui/app/language.h"
 #include "ui/app/navigator.h"
+#include "ui/products/view_models/product_list_models.h"
 #include "ui/shell_harness.h"
 
 #include <QGuiApplication>
@@ -49,7 +50,29 @@ bool home(ShellHarness& shell)
 bool productList(ShellHarness& shell)
 {
     return home(shell) && shell.click(QStringLiteral("startOrderButton"))
-           && shell.waitForPage(QStringLiteral("productListScreen"));
+           && shell.waitForPage(QStringLiteral("productListScreen"))
+           && ShellHarness::waitUntil([&] {
+                  QQuickItem* grid = shell.find(QStringLiteral("productGrid"));
+                  return grid && grid->property("count").toInt() > 0;
+              });
+}
+
+// The detail of the first product of the menu that has a picture (else the first product).
+bool productDetail(ShellHarness& shell)
+{
+    if (!productList(shell))
+        return false;
+    auto* model = shell.find(QStringLiteral("productGrid"))->property("model").value<zelbo::ProductGridModel*>();
+    if (!model || model->products().empty())
+        return false;
+    QString id = model->products().front().id();
+    for (const zelbo::Product& product : model->products()) {
+        if (product.imagePath() && product.canOrder()) {
+            id = product.id();
+            break;
+        }
+    }
+    return shell.click(QStringLiteral("productCard_") + id) && shell.waitForPage(QStringLiteral("productDetailScreen"));
 }
 
 }  // namespace
@@ -89,6 +112,10 @@ int main(int argc, char* argv[])
         {"welcome-es", {1080, 1920}, "es", home},
         {"welcome-landscape", {1920, 1080}, "pt", home},
         {"product-list", {1080, 1920}, "pt", productList},
+        {"product-list-landscape", {1920, 1080}, "pt", productList},
+        {"product-list-en", {1080, 1920}, "en", productList},
+        {"product-detail", {1080, 1920}, "pt", productDetail},
+        {"product-detail-landscape", {1920, 1080}, "pt", productDetail},
     };
     int failed = 0;
     for (const Shot& shot : shots) {
