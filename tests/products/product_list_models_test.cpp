@@ -44,13 +44,13 @@ QStringList many(int count, int step = 1)
     return ids;
 }
 
-TEST(ProductGridModel, EveryChangeShowsTheNewListAndResetsOnlyWhenTheChangeIsScatteredOrReordered)
+TEST(ProductGridModel, EveryChangeShowsTheNewListWithoutAResetRewritingRowsWhenScatteredOrReordered)
 {
     const struct {
         const char* name;
         QStringList from;
         QStringList to;
-        bool reset;
+        bool rewrite;  // rows rewritten in place rather than removed and inserted
     } cases[] = {
         {"first list", {}, {"a", "b", "c"}, false},
         {"narrowed", {"a", "b", "c", "d", "e"}, {"b", "d"}, false},
@@ -61,6 +61,7 @@ TEST(ProductGridModel, EveryChangeShowsTheNewListAndResetsOnlyWhenTheChangeIsSca
         {"reordered", {"a", "b", "c"}, {"c", "a", "b"}, true},
         {"every other of many", many(200), many(200, 2), true},
         {"a few runs of many", many(200), many(100), false},
+        {"scattered and longer", many(100, 2), many(200), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,11 +69,13 @@ TEST(ProductGridModel, EveryChangeShowsTheNewListAndResetsOnlyWhenTheChangeIsSca
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         model.setProducts(products(c.from));
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy counts(&model, &ProductGridModel::countChanged);
         model.setProducts(products(c.to));
         EXPECT_EQ(shown(model), c.to);
         EXPECT_EQ(model.count(), c.to.size());
-        EXPECT_EQ(resets.size(), c.reset ? 1 : 0);
+        EXPECT_EQ(resets.size(), 0);
+        EXPECT_EQ(!changed.isEmpty(), c.rewrite);
         EXPECT_EQ(counts.size(), c.from.size() == c.to.size() ? 0 : 1);
     }
 }

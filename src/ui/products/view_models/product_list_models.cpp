@@ -4,6 +4,8 @@
 #include "ui/products/view_models/product_value.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <QSet>
 
 namespace zelbo {
@@ -81,13 +83,33 @@ int ProductGridModel::indexOfId(const QString& productId) const
 void ProductGridModel::setProducts(const std::vector<Product>& products)
 {
     const int before = count();
-    if (!_applyAsMoves(products)) {
-        beginResetModel();
-        _products = products;
-        endResetModel();
-    }
+    if (!_applyAsMoves(products))
+        _rewriteInPlace(products);
     if (count() != before)
         emit countChanged();
+}
+
+void ProductGridModel::_rewriteInPlace(const std::vector<Product>& products)
+{
+    // The rows the two lists share by position take the new products (their cards stay and show
+    // the new values); only the difference in length is removed or inserted, at the end. A reset
+    // would have the grid destroy and build every card again.
+    const int oldCount = count();
+    const int newCount = int(products.size());
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        _products.resize(std::size_t(newCount), _products.front());
+        endRemoveRows();
+    }
+    const int common = std::min(oldCount, newCount);
+    std::copy(products.begin(), products.begin() + common, _products.begin());
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
+    if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        _products.insert(_products.end(), products.begin() + oldCount, products.end());
+        endInsertRows();
+    }
 }
 
 bool ProductGridModel::_applyAsMoves(const std::vector<Product>& products)

@@ -14,8 +14,9 @@
 namespace zelbo {
 
 // The products of the grid, in order. A new list is applied as row removals and insertions where
-// the common products keep their rows (so their cards and pictures stay), or as one reset when the
-// change is scattered over many places. Lives on the event loop's thread.
+// the common products keep their rows (so their cards and pictures stay), or, when the change is
+// scattered over many places or reorders, by rewriting the rows in place: never as a reset, which
+// makes a grid build all its cards again. Lives on the event loop's thread.
 class ProductGridModel : public QAbstractListModel {
     Q_OBJECT
     QML_ANONYMOUS
@@ -47,7 +48,7 @@ public:
     // The row of the product with this id, or -1.
     Q_INVOKABLE int indexOfId(const QString& productId) const;
 
-    // Above this many separate runs of removed or inserted rows, a new list resets the model.
+    // Above this many separate runs of removed or inserted rows, a new list rewrites the rows.
     static constexpr int maxChangeRuns = 24;
 
 signals:
@@ -55,6 +56,7 @@ signals:
 
 private:
     bool _applyAsMoves(const std::vector<Product>& products);
+    void _rewriteInPlace(const std::vector<Product>& products);
 
     std::vector<Product> _products;
 };

@@ -79,28 +79,32 @@ AbstractButton {
                 }
             }
 
-            Rectangle {
+            // Built only for a product that cannot be ordered (most cards never need it).
+            Loader {
                 objectName: "productCardUnavailable"
                 anchors.fill: parent
-                visible: !card.canOrder
-                color: Qt.rgba(0, 0, 0, 0.55)
+                active: !card.canOrder
+                visible: active
+                sourceComponent: Rectangle {
+                    color: Qt.rgba(0, 0, 0, 0.55)
 
-                Label {
-                    objectName: "unavailableBadge"
-                    anchors.centerIn: parent
-                    text: qsTrId("unavailableBadge")
-                    color: AppTheme.colorScheme.onError
-                    font.pixelSize: 22 * ScreenScale.sp
-                    font.bold: true
-                    leftPadding: 16 * ScreenScale.w
-                    rightPadding: 16 * ScreenScale.w
-                    topPadding: 8 * ScreenScale.h
-                    bottomPadding: 8 * ScreenScale.h
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    background: Rectangle {
-                        radius: 8 * ScreenScale.r
-                        color: AppTheme.colorScheme.error
+                    Label {
+                        objectName: "unavailableBadge"
+                        anchors.centerIn: parent
+                        text: qsTrId("unavailableBadge")
+                        color: AppTheme.colorScheme.onError
+                        font.pixelSize: 22 * ScreenScale.sp
+                        font.bold: true
+                        leftPadding: 16 * ScreenScale.w
+                        rightPadding: 16 * ScreenScale.w
+                        topPadding: 8 * ScreenScale.h
+                        bottomPadding: 8 * ScreenScale.h
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        background: Rectangle {
+                            radius: 8 * ScreenScale.r
+                            color: AppTheme.colorScheme.error
+                        }
                     }
                 }
             }

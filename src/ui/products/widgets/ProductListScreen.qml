@@ -171,7 +171,9 @@ ZelboPage {
                     cellHeight: cardWidth / 0.75 + rowGap
                     model: list.products
                     boundsBehavior: Flickable.StopAtBounds
-                    cacheBuffer: Math.max(0, cellHeight * 2)
+                    // A search or a category tap replaces the list: cards are reused rather than
+                    // built again (building them is most of the cost of an updated grid).
+                    reuseItems: true
                     ScrollBar.vertical: ScrollBar {}
 
                     delegate: ProductCard {
