@@ -13,6 +13,7 @@
 #include "ui/app/navigator.h"
 #include "ui/cart/view_models/cart_view_model_provider.h"
 #include "ui/payment/view_models/payment_watcher.h"
+#include "ui/products/view_models/product_list_models.h"
 #include "ui/shell_harness.h"
 #include "utils/local_config.h"
 
@@ -59,7 +60,29 @@ bool home(ShellHarness& shell)
 bool productList(ShellHarness& shell)
 {
     return home(shell) && shell.click(QStringLiteral("startOrderButton"))
-           && shell.waitForPage(QStringLiteral("productListScreen"));
+           && shell.waitForPage(QStringLiteral("productListScreen"))
+           && ShellHarness::waitUntil([&] {
+                  QQuickItem* grid = shell.find(QStringLiteral("productGrid"));
+                  return grid && grid->property("count").toInt() > 0;
+              });
+}
+
+// The detail of the first product of the menu that has a picture (else the first product).
+bool productDetail(ShellHarness& shell)
+{
+    if (!productList(shell))
+        return false;
+    auto* model = shell.find(QStringLiteral("productGrid"))->property("model").value<zelbo::ProductGridModel*>();
+    if (!model || model->products().empty())
+        return false;
+    QString id = model->products().front().id();
+    for (const zelbo::Product& product : model->products()) {
+        if (product.imagePath() && product.canOrder()) {
+            id = product.id();
+            break;
+        }
+    }
+    return shell.click(QStringLiteral("productCard_") + id) && shell.waitForPage(QStringLiteral("productDetailScreen"));
 }
 
 // The operator pages, opened as their shortcuts open them.
@@ -221,6 +244,10 @@ int main(int argc, char* argv[])
         {"payment-success", {1080, 1920}, "pt", paymentSuccess},
         {"payment-error", {1080, 1920}, "pt", paymentError},
         {"payment-simulation", {1080, 1920}, "pt", paymentSimulation},
+        {"product-list-landscape", {1920, 1080}, "pt", productList},
+        {"product-list-en", {1080, 1920}, "en", productList},
+        {"product-detail", {1080, 1920}, "pt", productDetail},
+        {"product-detail-landscape", {1920, 1080}, "pt", productDetail},
     };
     int failed = 0;
     for (const Shot& shot : shots) {

@@ -53,6 +53,7 @@ ApplicationWindow {
     readonly property var routes: ({
             "productList": productListPage,
             "cart": cartPage,
+            "productDetail": productDetailPage,
             "payment": paymentPage,
             "config": configPage,
             "status": statusPage,
@@ -65,6 +66,10 @@ ApplicationWindow {
     Component {
         id: cartPage
         CartScreen {}
+    }
+    Component {
+        id: productDetailPage
+        ProductDetailScreen {}
     }
     Component {
         id: paymentPage
@@ -98,13 +103,21 @@ ApplicationWindow {
                 console.warn("No page for route " + route);
                 return;
             }
+            const leaving = navigator.currentItem;
             navigator.push(page, properties);
+            // A page that shows a picture of the page below (the product's) takes it along.
+            const arriving = navigator.currentItem;
+            pictureMove.between(leaving, arriving, arriving.movingPictureTag);
         }
         function onBackRequested() {
-            if (navigator.depth > 1 && navigator.currentItem.backEnabled !== false)
+            if (navigator.depth > 1 && navigator.currentItem.backEnabled !== false) {
+                const leaving = navigator.currentItem;
                 navigator.pop();
+                pictureMove.between(leaving, navigator.currentItem, leaving.movingPictureTag);
+            }
         }
         function onHomeRequested() {
+            pictureMove.finish();
             navigator.pop(null);
         }
     }
@@ -134,5 +147,11 @@ ApplicationWindow {
     // Enter and Return press the focused button, as Space does.
     EnterPressesButtons {
         window: app
+    }
+
+    // Above the pages: the product picture moving between the list and the detail.
+    PictureMove {
+        id: pictureMove
+        anchors.fill: navigator
     }
 }

@@ -21,9 +21,9 @@ void Navigator::setDepth(int depth)
     Q_EMIT depthChanged();
 }
 
-void Navigator::openProductDetail(const QString& productId)
+void Navigator::openProductDetail(const QVariant& product)
 {
-    _push(productDetailRoute, {{QStringLiteral("productId"), productId}});
+    _push(productDetailRoute, {{QStringLiteral("product"), product}});
 }
 
 void Navigator::openPayment(double amount, const QString& languageCode)

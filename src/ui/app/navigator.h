@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,8 +41,8 @@ public:
 
     // Welcome page's start button.
     Q_INVOKABLE void openProductList() { _push(productListRoute); }
-    // A product card.
-    Q_INVOKABLE void openProductDetail(const QString& productId);
+    // A product card: the product value it shows (a ProductValue), handed to the detail page as is.
+    Q_INVOKABLE void openProductDetail(const QVariant& product);
     // The floating cart button and the detail's cart icon.
     Q_INVOKABLE void openCart() { _push(cartRoute); }
     // The cart's checkout button: the total at the moment of the press and the language code.

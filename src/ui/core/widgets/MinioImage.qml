@@ -50,15 +50,19 @@ Item {
         visible: root.shown === "picture"
     }
 
-    Rectangle {
+    // Built only while loading: a grid of cards whose pictures are there needs none of them.
+    Loader {
         objectName: "minioImageLoading"
         anchors.fill: parent
-        color: "#EEEEEE"
-        visible: root.shown === "loading"
+        active: root.shown === "loading"
+        visible: active
+        sourceComponent: Rectangle {
+            color: "#EEEEEE"
 
-        BusyIndicator {
-            anchors.centerIn: parent
-            running: parent.visible
+            BusyIndicator {
+                anchors.centerIn: parent
+                running: true
+            }
         }
     }
 

@@ -41,6 +41,9 @@ class Icons : public QObject {
     Q_PROPERTY(QString print READ print CONSTANT)
     Q_PROPERTY(QString lock READ lock CONSTANT)
     Q_PROPERTY(QString save READ save CONSTANT)
+    Q_PROPERTY(QString restaurant READ restaurant CONSTANT)
+    Q_PROPERTY(QString gridView READ gridView CONSTANT)
+    Q_PROPERTY(QString searchOff READ searchOff CONSTANT)
 
 public:
     explicit Icons(QObject* parent = nullptr);
@@ -75,6 +78,9 @@ public:
     static QString print() { return QString(QChar(0xe8ad)); }
     static QString lock() { return QString(QChar(0xe897)); }
     static QString save() { return QString(QChar(0xe161)); }
+    static QString restaurant() { return QString(QChar(0xe56c)); }
+    static QString gridView() { return QString(QChar(0xe9b0)); }
+    static QString searchOff() { return QString(QChar(0xea76)); }
 };
 
 }  // namespace zelbo

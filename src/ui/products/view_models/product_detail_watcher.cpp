@@ -1,0 +1,197 @@
+#include "ui/products/view_models/product_detail_watcher.h"
+
+#include "core/money.h"
+#include "ui/cart/view_models/cart_view_model_provider.h"
+#include "ui/products/view_models/product_value.h"
+
+#include <QTextBoundaryFinder>
+
+namespace zelbo {
+
+ProductDetailWatcher::ProductDetailWatcher(QObject* parent) : EntryWatcher(parent) {}
+
+void ProductDetailWatcher::setProduct(const QVariant& product)
+{
+    const std::optional<Product> value = ProductValue::from(product);
+    _product = product;
+    if (value == _value)
+        return;
+    _value = value;
+    Q_EMIT productChanged();
+    resubscribe();
+}
+
+void ProductDetailWatcher::setLanguageCode(const QString& languageCode)
+{
+    if (languageCode == _languageCode)
+        return;
+    _languageCode = languageCode;
+    Q_EMIT languageCodeChanged();
+    resubscribe();
+}
+
+Subscription ProductDetailWatcher::subscribe(ProviderContainer& container)
+{
+    _cartSubscription = Subscription();
+    if (!_value || _languageCode.isEmpty()) {
+        _take(nullptr);
+        _takeCart(nullptr);
+        return {};
+    }
+    // Both entries are plain values made at once: read them back on the next turn when they change.
+    const auto cartProvider = cartViewModelProvider(_languageCode);
+    _cartSubscription = container.listen(cartProvider, [this, cartProvider]() {
+        QMetaObject::invokeMethod(
+            this,
+            [this, cartProvider]() {
+                if (this->container() && this->container()->exists(cartProvider))
+                    _takeCart(this->container()->read(cartProvider));
+            },
+            Qt::QueuedConnection);
+    });
+    _takeCart(container.read(cartProvider));
+
+    const auto provider = productDetailViewModelProvider(ProductDetailKey{*_value, _languageCode});
+    auto subscription = container.listen(provider, [this, provider]() {
+        QMetaObject::invokeMethod(
+            this,
+            [this, provider]() {
+                if (this->container() && this->container()->exists(provider))
+                    _take(this->container()->read(provider));
+            },
+            Qt::QueuedConnection);
+    });
+    _take(container.read(provider));
+    return subscription;
+}
+
+void ProductDetailWatcher::_take(std::shared_ptr<ProductDetailViewModel> viewModel)
+{
+    if (viewModel == _viewModel)
+        return;
+    QObject::disconnect(_detailConnection);
+    _viewModel = std::move(viewModel);
+    if (_viewModel) {
+        _detailConnection = connect(_viewModel.get(), &ProductDetailViewModel::stateChanged, this,
+                                    &ProductDetailWatcher::detailChanged);
+    }
+    Q_EMIT detailChanged();
+}
+
+void ProductDetailWatcher::_takeCart(std::shared_ptr<CartViewModel> cart)
+{
+    if (cart == _cart)
+        return;
+    QObject::disconnect(_cartConnection);
+    _cart = std::move(cart);
+    if (_cart)
+        _cartConnection = connect(_cart.get(), &CartViewModel::stateChanged, this, &ProductDetailWatcher::cartChanged);
+    Q_EMIT cartChanged();
+}
+
+QString ProductDetailWatcher::productId() const
+{
+    return _value ? _value->id() : QString();
+}
+
+QString ProductDetailWatcher::name() const
+{
+    return _value ? _value->name() : QString();
+}
+
+QString ProductDetailWatcher::description() const
+{
+    return _value ? _value->description() : QString();
+}
+
+QString ProductDetailWatcher::imagePath() const
+{
+    return _value ? _value->imagePath().value_or(QString()) : QString();
+}
+
+QString ProductDetailWatcher::pictureTag() const
+{
+    return _value ? QStringLiteral("product-image-") + _value->id() : QString();
+}
+
+QString ProductDetailWatcher::typeBadge() const
+{
+    if (!_value)
+        return {};
+    switch (_value->productType()) {
+    case ProductType::customizavel:
+        return QStringLiteral("customizable");
+    case ProductType::combo:
+        return QStringLiteral("combo");
+    case ProductType::simples:
+        break;
+    }
+    return {};
+}
+
+bool ProductDetailWatcher::showsOptionsNotice() const
+{
+    return !typeBadge().isEmpty();
+}
+
+qint64 ProductDetailWatcher::quantity() const
+{
+    return _viewModel ? _viewModel->state().quantity() : 1;
+}
+
+QString ProductDetailWatcher::formattedTotal() const
+{
+    if (!_viewModel)
+        return {};
+    const ProductDetailState& state = _viewModel->state();
+    return formatMoney(state.product().basePrice() * double(state.quantity()));
+}
+
+QString ProductDetailWatcher::observations() const
+{
+    return _viewModel ? _viewModel->state().observations() : QString();
+}
+
+QString ProductDetailWatcher::observationsCounter() const
+{
+    return QStringLiteral("%1/%2").arg(characterCount(observations())).arg(maxObservationsLength);
+}
+
+int ProductDetailWatcher::characterCount(const QString& text)
+{
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (graphemes.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+void ProductDetailWatcher::incrementQuantity()
+{
+    if (_viewModel)
+        _viewModel->incrementQuantity();
+}
+
+void ProductDetailWatcher::decrementQuantity()
+{
+    if (_viewModel)
+        _viewModel->decrementQuantity();
+}
+
+bool ProductDetailWatcher::updateObservations(const QString& text)
+{
+    if (characterCount(text) > maxObservationsLength)
+        return false;
+    if (_viewModel)
+        _viewModel->updateObservations(text);
+    return true;
+}
+
+void ProductDetailWatcher::addToCart()
+{
+    if (!_viewModel || !_cart || !_viewModel->canAddToCart())
+        return;
+    _cart->addItem(_viewModel->createCartItem());
+}
+
+}  // namespace zelbo

@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Zelbo
+
+// One product of the menu's grid: its picture over the upper three fifths, then its name, its
+// description and its price. A product that cannot be ordered now is veiled, badged and does not
+// react to taps.
+AbstractButton {
+    id: card
+
+    required property string productId
+    required property string name
+    required property string description
+    required property string formattedPrice
+    required property string imagePath
+    required property bool canOrder
+    required property bool showsOptionsIcon
+    required property string pictureTag
+
+    // The picture that moves into the detail page ("product-image-" + id).
+    readonly property Item picture: pictureBox
+
+    // A tap on a product that can be ordered now; other taps are ignored.
+    signal tap()
+
+    onClicked: {
+        if (canOrder)
+            tap();
+    }
+
+    objectName: "productCard_" + productId
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    Accessible.role: Accessible.Button
+    Accessible.name: name
+    Accessible.description: description
+
+    background: Rectangle {
+        radius: AppTheme.card.radius * ScreenScale.r
+        color: AppTheme.colorScheme.surface
+        border.width: 1
+        border.color: card.hovered && card.canOrder ? AppTheme.colorScheme.primary : AppTheme.colorScheme.outlineVariant
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 0
+
+        // Upper three fifths: the picture, veiled when the product cannot be ordered.
+        Item {
+            id: pictureBox
+            objectName: "productCardPicture"
+
+            // Set while the moving stand-in takes this picture's place.
+            property bool hiddenByMove: false
+            readonly property string pictureTag: card.pictureTag
+
+            Layout.fillWidth: true
+            Layout.preferredHeight: card.height * 3 / 5
+            opacity: hiddenByMove ? 0 : 1
+            clip: true
+
+            MinioImage {
+                id: image
+                anchors.fill: parent
+                anchors.margins: 1
+                imagePath: card.imagePath
+                fallback: Component {
+                    Rectangle {
+                        color: "#EEEEEE"
+                        Icon {
+                            anchors.centerIn: parent
+                            glyph: Icons.fastfood
+                            size: Math.min(parent.width, parent.height) * 0.4
+                            color: "#9E9E9E"
+                        }
+                    }
+                }
+            }
+
+            // Built only for a product that cannot be ordered (most cards never need it).
+            Loader {
+                objectName: "productCardUnavailable"
+                anchors.fill: parent
+                active: !card.canOrder
+                visible: active
+                sourceComponent: Rectangle {
+                    color: Qt.rgba(0, 0, 0, 0.55)
+
+                    Label {
+                        objectName: "unavailableBadge"
+                        anchors.centerIn: parent
+                        text: qsTrId("unavailableBadge")
+                        color: AppTheme.colorScheme.onError
+                        font.pixelSize: 22 * ScreenScale.sp
+                        font.bold: true
+                        leftPadding: 16 * ScreenScale.w
+                        rightPadding: 16 * ScreenScale.w
+                        topPadding: 8 * ScreenScale.h
+                        bottomPadding: 8 * ScreenScale.h
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        background: Rectangle {
+                            radius: 8 * ScreenScale.r
+                            color: AppTheme.colorScheme.error
+                        }
+                    }
+                }
+            }
+        }
+
+        // Lower two fifths: name, description, price.
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 14 * ScreenScale.w
+            spacing: 4 * ScreenScale.h
+
+            Label {
+                objectName: "productCardName"
+                Layout.fillWidth: true
+                text: card.name
+                font.pixelSize: 26 * ScreenScale.sp
+                font.bold: true
+                color: AppTheme.colorScheme.onSurface
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Label {
+                objectName: "productCardDescription"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: card.description
+                font.pixelSize: 20 * ScreenScale.sp
+                color: AppTheme.colorScheme.onSurfaceVariant
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Item {
+                Layout.fillHeight: true
+            }
+            RowLayout {
+                Layout.fillWidth: true
+
+                Label {
+                    objectName: "productCardPrice"
+                    Layout.fillWidth: true
+                    text: card.formattedPrice
+                    font.pixelSize: 28 * ScreenScale.sp
+                    font.bold: true
+                    color: AppTheme.colorScheme.primary
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Icon {
+                    objectName: "productCardOptionsIcon"
+                    visible: card.showsOptionsIcon
+                    glyph: Icons.tune
+                    size: 30 * ScreenScale.sp
+                    color: AppTheme.colorScheme.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    FocusFrame {
+        cornerRadius: AppTheme.card.radius * ScreenScale.r
+    }
+}
