@@ -23,12 +23,13 @@ QSet<QString>& ordersBeingPublished()
     return ids;
 }
 
-QCoro::Task<void> publishNewOrder(std::shared_ptr<db::AppDatabase> database,
+// True when the order went out and was marked synced.
+QCoro::Task<bool> publishNewOrder(std::shared_ptr<db::AppDatabase> database,
                                   std::shared_ptr<NatsService> nats, OrderModel order)
 {
     if (!nats || !nats->isConnected()) {
         log::line("⚠️  NATS not connected. Order " + order.orderNumber() + " saved locally, will sync later.");
-        co_return;
+        co_return false;
     }
     try {
         auto publishing = nats->publishMessage(OrderRepository::ordersSubject(order.storeId()),
@@ -37,15 +38,18 @@ QCoro::Task<void> publishNewOrder(std::shared_ptr<db::AppDatabase> database,
         auto marking = markOrderSyncedIn(database, order.id());
         co_await marking;
         log::line("✅ Order " + order.orderNumber() + " published to NATS");
+        co_return true;
     } catch (...) {
         log::line("❌ Failed to publish order to NATS: " + log::describe(std::current_exception()));
     }
+    co_return false;
 }
 
 }  // namespace
 
-OrderRepository::OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats)
-    : _database(std::move(database)), _nats(std::move(nats))
+OrderRepository::OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats,
+                                 std::function<void()> onLeftUnsynced)
+    : _database(std::move(database)), _nats(std::move(nats)), _onLeftUnsynced(std::move(onLeftUnsynced))
 {
 }
 
@@ -87,6 +91,7 @@ QCoro::Task<OrderModel> OrderRepository::createOrderFromCart(QList<CartItem> ite
     // Copies: the repository itself may be dropped while this task waits.
     const std::shared_ptr<db::AppDatabase> database = _database;
     const std::shared_ptr<NatsService> nats = _nats;
+    const std::function<void()> onLeftUnsynced = _onLeftUnsynced;
 
     const QDateTime createdAt = Clock::now();
     const QString id = newUuid();
@@ -102,7 +107,9 @@ QCoro::Task<OrderModel> OrderRepository::createOrderFromCart(QList<CartItem> ite
     co_await storing;
 
     auto publication = publishNewOrder(database, nats, order);
-    co_await publication;
+    const bool synced = co_await publication;
+    if (!synced && onLeftUnsynced)
+        onLeftUnsynced();
     co_return order;
 }
 

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace zelbo {
@@ -24,7 +25,10 @@ namespace zelbo {
 // Its tasks keep what they need, so the repository may be dropped while one runs. UI thread only.
 class OrderRepository {
 public:
-    OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats);
+    // `onLeftUnsynced` is called whenever an order could not be published (the pending-order sync
+    // retries it: see OrderSyncer::retryLater).
+    OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats,
+                    std::function<void()> onLeftUnsynced = {});
 
     // Records and publishes the order for `items`. The order row and all its lines are written in
     // one transaction; a database failure ends the task with that failure and leaves nothing
@@ -45,6 +49,7 @@ public:
 private:
     std::shared_ptr<db::AppDatabase> _database;
     std::shared_ptr<NatsService> _nats;
+    std::function<void()> _onLeftUnsynced;
 };
 
 // Claims an order for publication while it lives, so that no two tasks of the process send the

@@ -9,12 +9,19 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace zelbo {
 
-OrderSyncer::OrderSyncer(std::shared_ptr<db::AppDatabase> database) : _database(std::move(database)) {}
+OrderSyncer::OrderSyncer(std::shared_ptr<db::AppDatabase> database, OrderSyncTimings timings)
+    : _database(std::move(database)), _timings(timings), _nextDelay(timings.firstRetry)
+{
+    _retryTimer.setSingleShot(true);
+    // The timer is a member: it cannot fire once this syncer is gone.
+    QObject::connect(&_retryTimer, &QTimer::timeout, &_retryTimer, [this] { _onRetryTimer(); });
+}
 
 QCoro::Task<std::vector<OrderModel>> OrderSyncer::unsyncedOrders(std::shared_ptr<db::AppDatabase> database)
 {
@@ -46,6 +53,8 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
     const QPointer<NatsService> service(&nats);
     _running = true;
     int published = 0;
+    // Whether every order read went out (or was its own task's to send).
+    bool allSent = true;
     try {
         do {
             _lookAgain = false;
@@ -54,6 +63,7 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
             for (const OrderModel& order : orders) {
                 if (!service || !service->isConnected()) {
                     _lookAgain = false;
+                    allSent = false;
                     break;
                 }
                 const OrderPublicationClaim claim(order.id());
@@ -75,15 +85,38 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
         } while (_lookAgain);
     } catch (...) {
         log::line("❌ Failed to publish order to NATS: " + log::describe(std::current_exception()));
+        allSent = false;
     }
     _running = false;
+    if (allSent)
+        _nextDelay = _timings.firstRetry;
+    else
+        retryLater();
     co_return published;
+}
+
+void OrderSyncer::retryLater()
+{
+    if (_retryTimer.isActive())
+        return;
+    _retryTimer.start(_nextDelay);
+    _nextDelay = std::min(_nextDelay * 2, _timings.longestRetry);
+}
+
+void OrderSyncer::_onRetryTimer()
+{
+    // While disconnected the next connection sends them (see watch()).
+    if (!_service || !_service->isConnected())
+        return;
+    // Runs on by itself; publishPending catches its own failures and schedules the next retry.
+    [[maybe_unused]] auto task = publishPending(*_service);
 }
 
 void OrderSyncer::watch(NatsService& nats)
 {
     const std::weak_ptr<OrderSyncer> weak = weak_from_this();
     QPointer<NatsService> service(&nats);
+    _service = service;
     QObject::connect(&nats, &NatsService::connected, &nats, [weak, service] {
         const std::shared_ptr<OrderSyncer> syncer = weak.lock();
         if (!syncer || !service)
