@@ -8,7 +8,12 @@
 
 #include <QSet>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 #include <exception>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +26,49 @@ QSet<QString>& ordersBeingPublished()
 {
     static QSet<QString> ids;
     return ids;
+}
+
+// Pauses between the attempts to write a paid order. The payment is approved already: a write that
+// fails (a busy, full or failing disk) is tried again before the sale is given up.
+constexpr std::chrono::milliseconds kStoreRetryDelays[] = {std::chrono::milliseconds(500),
+                                                          std::chrono::milliseconds(1500)};
+
+// Whether the order's row is in the database; a failed look-up counts as no.
+QCoro::Task<bool> isStored(std::shared_ptr<db::AppDatabase> database, QString orderId)
+{
+    try {
+        auto finding = database->getOrderById(orderId);
+        const std::optional<db::Order> row = co_await finding;
+        co_return row.has_value();
+    } catch (...) {
+        co_return false;
+    }
+}
+
+// storeOrder, tried again after each of kStoreRetryDelays; fails with the last attempt's failure.
+QCoro::Task<void> storeOrderWithRetries(std::shared_ptr<db::AppDatabase> database, OrderModel order)
+{
+    constexpr int attempts = static_cast<int>(std::size(kStoreRetryDelays)) + 1;
+    for (int attempt = 1;; ++attempt) {
+        std::exception_ptr failure;
+        try {
+            auto storing = storeOrder(database, order);
+            co_await storing;
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (attempt == attempts)
+            std::rethrow_exception(failure);
+        log::line("🔄 Recording order " + order.orderNumber().toStdString() + " failed, trying again (attempt "
+                  + std::to_string(attempt + 1) + " of " + std::to_string(attempts) + "): " + log::describe(failure));
+        auto pause = QCoro::sleepFor(kStoreRetryDelays[attempt - 1]);
+        co_await pause;
+        // A commit reported as failed may have reached the disk all the same: never write it twice.
+        auto checking = isStored(database, order.id());
+        if (co_await checking)
+            co_return;
+    }
 }
 
 // True when the order went out and was marked synced.
@@ -103,7 +151,7 @@ QCoro::Task<OrderModel> OrderRepository::createOrderFromCart(QList<CartItem> ite
 
     // Registered before the rows exist, so a sync started meanwhile never sends this order twice.
     const OrderPublicationClaim claim(id);
-    auto storing = storeOrder(database, order);
+    auto storing = storeOrderWithRetries(database, order);
     co_await storing;
 
     auto publication = publishNewOrder(database, nats, order);

@@ -31,8 +31,9 @@ public:
                     std::function<void()> onLeftUnsynced = {});
 
     // Records and publishes the order for `items`. The order row and all its lines are written in
-    // one transaction; a database failure ends the task with that failure and leaves nothing
-    // behind. NATS never fails it: an order that could not be published stays unsynced.
+    // one transaction, tried three times over about two seconds (the payment is approved already);
+    // when every attempt fails the task ends with the last failure and leaves nothing behind.
+    // NATS never fails it: an order that could not be published stays unsynced.
     QCoro::Task<OrderModel> createOrderFromCart(QList<CartItem> items, PaymentMethodType paymentMethod,
                                                 QString storeId, QString zelboId,
                                                 TefTransacaoData tefData);

@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -256,6 +258,11 @@ void CrashReporter::captureUnhandledException(const std::exception_ptr& error)
 
 void CrashReporter::captureMessage(const QString& message, const QString& level)
 {
+    captureMessage(message, level, QVariantMap());
+}
+
+void CrashReporter::captureMessage(const QString& message, const QString& level, const QVariantMap& extra)
+{
     if (!isEnabled())
         return;
     nlohmann::json event;
@@ -266,6 +273,8 @@ void CrashReporter::captureMessage(const QString& message, const QString& level)
             event["breadcrumbs"] = {{"values", nlohmann::json(_shared->breadcrumbs)}};
     }
     event["message"] = {{"formatted", message.toStdString()}};
+    if (!extra.isEmpty())
+        event["extra"] = nlohmann::json::parse(QJsonDocument(QJsonObject::fromVariantMap(extra)).toJson().toStdString());
     PendingEvent pending;
     pending.payload = std::move(event);
     _shared->submit(std::move(pending));

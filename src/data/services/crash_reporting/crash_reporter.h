@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     void captureUnhandledException(const std::exception_ptr& error);
     // A plain message event ("info", "warning", "error").
     void captureMessage(const QString& message, const QString& level = QStringLiteral("info"));
+    // The same with extra data shown beside it (the event's "extra"); scrubbed like everything sent.
+    void captureMessage(const QString& message, const QString& level, const QVariantMap& extra);
     // Something that happened, sent along with the next events (the last 50 are kept).
     void addBreadcrumb(const QString& category, const QString& message);
 

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -101,6 +102,9 @@ private:
     QCoro::Task<void> _pay(std::shared_ptr<PaymentViewModel> self, PaymentMethodType method, std::uint64_t run);
     // Records the order of an approved payment and empties the cart; nothing on any failure (logged).
     QCoro::Task<std::optional<OrderModel>> _createOrder(PaymentMethodType method, TefTransacaoData tef);
+    // Logs and reports an approved payment whose order could not be recorded.
+    void _reportUnrecordedPayment(PaymentMethodType method, const TefTransacaoData& tef,
+        const std::exception_ptr& failure) const;
     // Prints the receipt of a recorded order; runs on its own, touches no view model, logs failures.
     static QCoro::Task<void> _printReceipt(ProviderContainer* container,
         std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter, OrderModel order, TefTransacaoData tef);
