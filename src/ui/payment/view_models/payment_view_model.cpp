@@ -145,6 +145,13 @@ bool PaymentViewModel::selectPaymentMethodById(const QString& methodId)
 
 void PaymentViewModel::reset()
 {
+    // Only a failed payment goes back to the choice: a running or approved one must stay on screen,
+    // or a second charge could start over it.
+    if (isProcessing() || isSuccess()) {
+        log::line(QStringLiteral("⚠️  Reset ignored: a payment is ") +
+            (isProcessing() ? QStringLiteral("running") : QStringLiteral("approved")));
+        return;
+    }
     ++_run;
     _publish(PaymentIdle{});
 }

@@ -87,7 +87,8 @@ public:
     void selectPaymentMethod(const PaymentMethod& method);
     // The same for the method card with that id; false when no offered method has it.
     Q_INVOKABLE bool selectPaymentMethodById(const QString& methodId);
-    // Back to PaymentIdle (the try-again button). A payment still running no longer reports here.
+    // Back to PaymentIdle from PaymentError (the try-again button). Ignored, with a log line, while a
+    // payment runs or after it was approved.
     Q_INVOKABLE void reset();
 
 signals:
