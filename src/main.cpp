@@ -1,12 +1,14 @@
 // Entry routine of the kiosk: brings the services up in a fixed order, then shows the shell.
 #include "app/startup.h"
 #include "core/log.h"
+#include "core/log_file.h"
 #include "core/provider_container.h"
 #include "core/provider_scope.h"
 #include "core/wait.h"
 #include "data/services/crash_reporting/crash_reporter.h"
 #include "data/services/crash_reporting/crash_reporting_application.h"
 #include "data/services/crash_reporting/crash_reporting_qml.h"
+#include "data/services/crash_reporting/secret_scrubber.h"
 #include "data/services/tef/tef_providers.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
 
@@ -33,6 +35,12 @@ int main(int argc, char* argv[])
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
     zelbo::registerPlatformServices();
+    // Every console line also goes to a rotated log file under the data folder, secrets filtered
+    // as in crash reports, so an operator can read yesterday's lines.
+    const zelbo::log::LogFile logFile({.path = zelbo::log::LogFile::defaultPath(),
+        .scrub = [scrubber = zelbo::CrashReporter::processSecretScrubber()](std::string text) {
+            return scrubber->scrub(std::move(text));
+        }});
 
     // 1. The UI binding, in the form crash reporting instruments (errors reaching the event loop).
     zelbo::CrashReportingGuiApplication app(argc, argv);

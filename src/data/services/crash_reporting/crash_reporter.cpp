@@ -124,7 +124,22 @@ CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
     setUp(std::move(options));
 }
 
-CrashReporter::CrashReporter(DisabledTag) : _shared(std::make_shared<Shared>()) {}
+CrashReporter::CrashReporter(DisabledTag) : _shared(std::make_shared<Shared>())
+{
+    _shared->scrubber = processSecretScrubber();
+}
+
+CrashReporter::CrashReporter(ProcessTag, CrashReporterOptions options) : _shared(std::make_shared<Shared>())
+{
+    _shared->scrubber = processSecretScrubber();
+    setUp(std::move(options));
+}
+
+std::shared_ptr<SecretScrubber> CrashReporter::processSecretScrubber()
+{
+    static const std::shared_ptr<SecretScrubber> scrubber = std::make_shared<SecretScrubber>();
+    return scrubber;
+}
 
 void CrashReporter::setUp(CrashReporterOptions options)
 {
@@ -183,7 +198,7 @@ CrashReporter& CrashReporter::init(const CrashReporterOptions& options)
 {
     if (g_process)
         return *g_process;
-    g_process = new CrashReporter(options);  // never deleted: a crash can come at any moment until exit
+    g_process = new CrashReporter(ProcessTag{}, options);  // never deleted: a crash can come at any moment until exit
     if (g_process->isEnabled() && options.installCrashHandler)
         g_process->refreshCrashContext();
     return *g_process;

@@ -16,6 +16,7 @@ class QQuickWindow;
 namespace zelbo {
 
 class EnvelopeTransport;
+class SecretScrubber;
 
 // One per process through init()/instance(); tests may build their own. Every capture is cheap for
 // the caller: stacks are symbolized, events stored and sent on the client's own thread.
@@ -48,6 +49,8 @@ public:
 
     // A value that must never leave the kiosk (an API key, the object-store secret).
     void addSecret(const QString& value);
+    // The secret filter of the process's client (before and after init()): the log file uses it too.
+    static std::shared_ptr<SecretScrubber> processSecretScrubber();
     // A tag on every later event, crash reports included (store id, kiosk id).
     void setTag(const QString& key, const QString& value);
 
@@ -72,6 +75,8 @@ signals:
 private:
     struct DisabledTag {};
     explicit CrashReporter(DisabledTag);
+    struct ProcessTag {};
+    CrashReporter(ProcessTag, CrashReporterOptions options);
     void setUp(CrashReporterOptions options);
     void refreshCrashContext();
 
