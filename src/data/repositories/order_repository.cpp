@@ -181,12 +181,7 @@ QCoro::Task<void> storeOrder(std::shared_ptr<db::AppDatabase> database, OrderMod
         itemRows.push_back(orderItemRowOf(item));
 
     // One transaction: a crash or a failure part-way never leaves an order without its lines.
-    auto job = [orderRow = std::move(orderRow), itemRows = std::move(itemRows)](SQLite::Database& db) {
-        db::OrdersTable::insertNow(db, orderRow);
-        for (const db::OrderItemsCompanion& itemRow : itemRows)
-            db::OrderItemsTable::insertNow(db, itemRow);
-    };
-    auto writing = database->transaction(std::move(job));
+    auto writing = database->insertOrderWithItems(std::move(orderRow), std::move(itemRows));
     co_await writing;
 }
 

@@ -7,8 +7,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <SQLiteCpp/Statement.h>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -25,21 +23,13 @@ OrderSyncer::OrderSyncer(std::shared_ptr<db::AppDatabase> database, OrderSyncTim
 
 QCoro::Task<std::vector<OrderModel>> OrderSyncer::unsyncedOrders(std::shared_ptr<db::AppDatabase> database)
 {
-    auto job = [](SQLite::Database& db) {
-        // Oldest first; orders of the same second in the order they were stored.
-        SQLite::Statement select(db, R"(SELECT * FROM "orders" WHERE "synced_at" IS NULL)"
-                                     R"( ORDER BY "created_at", "rowid")");
-        std::vector<OrderModel> orders;
-        while (select.executeStep()) {
-            const db::Order row = db::OrdersTable::map(select);
-            const std::vector<db::OrderItem> items =
-                db::OrderItemsTable::selectNow(db, db::Condition{"order_id", row.id}, "rowid");
-            orders.push_back(orderFromRows(row, items));
-        }
-        return orders;
-    };
-    auto reading = database->run(std::move(job));
-    co_return co_await reading;
+    auto reading = database->getUnsyncedOrders();
+    const std::vector<db::StoredOrder> stored = co_await reading;
+    std::vector<OrderModel> orders;
+    orders.reserve(stored.size());
+    for (const db::StoredOrder& order : stored)
+        orders.push_back(orderFromRows(order.order, order.items));
+    co_return orders;
 }
 
 QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
