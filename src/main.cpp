@@ -5,6 +5,7 @@
 #include "core/provider_container.h"
 #include "core/provider_scope.h"
 #include "core/wait.h"
+#include "data/repositories/order_syncer_providers.h"
 #include "data/services/crash_reporting/crash_reporter.h"
 #include "data/services/crash_reporting/crash_reporting_application.h"
 #include "data/services/crash_reporting/crash_reporting_qml.h"
@@ -58,8 +59,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // 4. The NATS connection, without being awaited.
+    // 4. The NATS connection, without being awaited. Orders stored while NATS was away follow
+    //    every service the entry builds (they go out after each successful connection).
     auto natsStart = zelbo::initializeNatsAtStart(container);
+    const zelbo::Subscription orderSync = container.listen(zelbo::orderSyncWiringProvider);
 
     // 5. The TEF initialisation, without being awaited.
     auto tefStart = zelbo::initializeTefAtStart(container);

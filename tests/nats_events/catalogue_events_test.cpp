@@ -250,8 +250,8 @@ TEST_F(EventsTest, EventsQueuedBeforeTheServiceIsDiscardedAreStillWritten)
         const std::string id = "p" + std::to_string(i);
         backOffice->publish(subjectFor(".products.created"), bytes(envelope(productData(id), "product_id", id)));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->events()->isIdle(); }, 5000));
-    auto queue = service->events();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events()->isIdle(); }, 5000));
+    auto queue = events();
     runTask(service->disconnect());
     service.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue->isIdle(); }, 10000));

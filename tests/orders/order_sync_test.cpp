@@ -165,7 +165,7 @@ TEST_F(OrderSyncTest, AnOrderCaughtByAServerCrashArrivesOnceWhenItReturns)
     timings.reconnectDelay = 1000ms;  // time for the back office to subscribe after the restart
     timings.connectTimeout = 1000ms;
     auto nats = std::make_shared<NatsService>(server.url(), kStore, server.token(),
-                                              [](const QString&, const QByteArray&) {}, [] {}, timings);
+                                              [](const QString&, const QByteArray&) {}, timings);
     runTask(nats->connect());
     auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{200ms, 400ms});
     syncer->watch(*nats);

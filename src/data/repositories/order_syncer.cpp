@@ -114,6 +114,10 @@ void OrderSyncer::watch(NatsService& nats)
         // Runs on by itself; publishPending catches its own failures.
         [[maybe_unused]] auto task = syncer->publishPending(*service);
     });
+    // Handed over after its connection was made: that connection's turn is now.
+    if (nats.isConnected()) {
+        [[maybe_unused]] auto task = publishPending(nats);
+    }
 }
 
 }  // namespace zelbo

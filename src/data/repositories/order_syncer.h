@@ -40,8 +40,9 @@ public:
     // Never fails: failures are logged.
     QCoro::Task<int> publishPending(NatsService& nats);
 
-    // Runs publishPending after every successful (re)connection of `nats` from now on, for as long
-    // as both the service and this syncer live; `nats` is also the service the retries use.
+    // Runs publishPending after every successful (re)connection of `nats` from now on (and at once
+    // when it is connected already), for as long as both the service and this syncer live; `nats`
+    // is also the service the retries use.
     void watch(NatsService& nats);
 
     // An order was left unsynced (its publication failed or NATS was away): publishPending runs
