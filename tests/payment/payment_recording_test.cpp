@@ -81,7 +81,7 @@ TEST_F(UnrecordedPayment, IsReportedWithTheTransactionAndTheSuccessStays)
         retries += text.find("failed, trying again (attempt ") != std::string::npos ? 1 : 0;
     EXPECT_EQ(retries, 2);
     EXPECT_TRUE(log.contains("Error creating order: attempt to write a readonly database"));
-    const std::string reportLine = "❌ Approved payment not recorded: amount R$ 38.70, credit, nsu "
+    const std::string reportLine = "❌ Approved payment not recorded: amount R$ 38.70, credit_card, nsu "
         + tef.nsuTransacao->toStdString() + ", authorization " + tef.codigoAutorizacao->toStdString()
         + ", sequencial " + tef.sequencial->toStdString();
     EXPECT_TRUE(log.contains(reportLine)) << reportLine;
@@ -96,7 +96,7 @@ TEST_F(UnrecordedPayment, IsReportedWithTheTransactionAndTheSuccessStays)
     const nlohmann::json& extra = event["extra"];
     EXPECT_EQ(extra["amount"], 38.7);
     EXPECT_EQ(extra["valor_centavos"], 3870);
-    EXPECT_EQ(extra["payment_method"], "credit");
+    EXPECT_EQ(extra["payment_method"], "credit_card");
     EXPECT_EQ(extra["nsu_transacao"], tef.nsuTransacao->toStdString());
     EXPECT_EQ(extra["codigo_autorizacao"], tef.codigoAutorizacao->toStdString());
     EXPECT_EQ(extra["sequencial"], tef.sequencial->toStdString());
