@@ -1,7 +1,6 @@
 #pragma once
 // Container entries of the NATS service and of its first connection.
 
-#include "data/repositories/order_syncer_providers.h"
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
 #include "data/services/nats/nats_setup.h"
@@ -25,7 +24,8 @@ void refreshNatsAfterConfigChange(ProviderContainer& container, std::weak_ptr<co
 }  // namespace detail
 
 // The service, or nothing while the kiosk is not configured. Rebuilt with the configuration row;
-// the service it held is disconnected. Connects nothing by itself.
+// the service it held is disconnected. Connects nothing by itself. Catalogue events it receives go
+// to the database (see buildNatsService); the pending-order sync follows it (orderSyncWiringProvider).
 inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
     "natsServiceProvider", [](Ref ref) -> QCoro::Task<std::shared_ptr<NatsService>> {
         auto database = ref.watch(appDatabaseProvider);
@@ -43,8 +43,6 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
         std::shared_ptr<NatsService> service(
             buildNatsService(std::move(natsConfig), std::move(database), std::move(onConfigUpdated)));
         if (service) {
-            // Orders stored while NATS was away go out after every successful connection.
-            ref.read(orderSyncerProvider)->watch(*service);
             ref.onDispose([service] {
                 // Runs on by itself and never fails.
                 [[maybe_unused]] auto task = service->disconnect();
