@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <iostream>
 #include <set>
 
@@ -108,6 +109,14 @@ TEST_F(ProductDetailScreen, EachAddIsANewLineWithObservationsAbsentOrKeptAsTyped
     QStringList ids;
     for (const auto& o : openings) {
         SCOPED_TRACE(std::string(o.id) + " '" + o.typed + "'");
+        // The closed page's detail is dropped on the turn after the page goes (a tap a person
+        // could make comes later than that).
+        ASSERT_TRUE(ShellHarness::waitUntil([&] {
+            const std::vector<std::string> names = _container.entryNames();
+            return std::none_of(names.begin(), names.end(), [](const std::string& name) {
+                return name.starts_with("productDetailViewModelProvider");
+            });
+        }));
         ASSERT_TRUE(openDetail(QString::fromLatin1(o.id)));
         // Every opening starts over.
         EXPECT_EQ(text("quantityLabel"), QStringLiteral("1"));
@@ -185,7 +194,9 @@ TEST_F(ProductDetailScreen, TypeBadgesAndTheOptionsNoticeInEveryLanguage)
             const bool badge = p.customizable || p.combo;
             EXPECT_EQ(isShown(_shell.find(QStringLiteral("productTypeBadge"))), badge);
             if (badge)
+                {
                 EXPECT_EQ(text("productTypeBadgeText"), QString::fromUtf8(p.combo ? "Combo" : l.customizable));
+            }
             EXPECT_EQ(isShown(_shell.find(QStringLiteral("optionsNotice"))), badge);
             const QStringList texts = _shell.visibleTexts();
             EXPECT_EQ(texts.contains(QString::fromUtf8(l.notice)), badge);

@@ -171,8 +171,9 @@ TEST_F(ProductListScreen, CardsShowNamePriceOptionsAndTheUnavailableBadgeWhichDo
         EXPECT_EQ(child("productCardDescription")->property("maximumLineCount").toInt(), 2);
         EXPECT_EQ(child("productCardOptionsIcon")->isVisible(), c.optionsIcon);
         EXPECT_EQ(child("productCardUnavailable")->isVisible(), c.unavailable);
-        if (c.unavailable)
+        if (c.unavailable) {
             EXPECT_EQ(child("unavailableBadge")->property("text").toString(), QStringLiteral("Indisponível"));
+        }
         // The picture takes the upper three fifths; without a picture, the fallback shows.
         EXPECT_NEAR(child("productCardPicture")->height(), card->height() * 3 / 5, 0.6);
         EXPECT_TRUE(isShown(child("minioImageFallback")));
