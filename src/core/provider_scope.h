@@ -57,6 +57,23 @@ protected:
         setPhase(value.isLoading(), value.hasError(), QString::fromStdString(value.errorText()));
     }
     void setPhase(bool loading, bool hasError, const QString& errorText);
+    // Listens to a plain entry and hands its value to `take` now and after every change. A change is
+    // read back on the next turn of the loop: the entry may notify from inside its own computation.
+    template <typename P, typename Take>
+    Subscription listenAndTake(ProviderContainer& container, const P& provider, Take take)
+    {
+        auto subscription = container.listen(provider, [this, provider, take]() {
+            QMetaObject::invokeMethod(
+                this,
+                [this, provider, take]() {
+                    if (this->container() && this->container()->exists(provider))
+                        take(this->container()->read(provider));
+                },
+                Qt::QueuedConnection);
+        });
+        take(container.read(provider));
+        return subscription;
+    }
     ProviderContainer* container() const { return _container; }
 
 private:

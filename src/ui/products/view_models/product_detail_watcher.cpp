@@ -39,29 +39,11 @@ Subscription ProductDetailWatcher::subscribe(ProviderContainer& container)
         return {};
     }
     // Both entries are plain values made at once: read them back on the next turn when they change.
-    const auto cartProvider = cartViewModelProvider(_languageCode);
-    _cartSubscription = container.listen(cartProvider, [this, cartProvider]() {
-        QMetaObject::invokeMethod(
-            this,
-            [this, cartProvider]() {
-                if (this->container() && this->container()->exists(cartProvider))
-                    _takeCart(this->container()->read(cartProvider));
-            },
-            Qt::QueuedConnection);
-    });
-    _takeCart(container.read(cartProvider));
-
-    const auto provider = productDetailViewModelProvider(ProductDetailKey{*_value, _languageCode});
-    auto subscription = container.listen(provider, [this, provider]() {
-        QMetaObject::invokeMethod(
-            this,
-            [this, provider]() {
-                if (this->container() && this->container()->exists(provider))
-                    _take(this->container()->read(provider));
-            },
-            Qt::QueuedConnection);
-    });
-    _take(container.read(provider));
+    _cartSubscription = listenAndTake(container, cartViewModelProvider(_languageCode),
+                                      [this](std::shared_ptr<CartViewModel> cart) { _takeCart(std::move(cart)); });
+    auto subscription = listenAndTake(
+        container, productDetailViewModelProvider(ProductDetailKey{*_value, _languageCode}),
+        [this](std::shared_ptr<ProductDetailViewModel> viewModel) { _take(std::move(viewModel)); });
     return subscription;
 }
 

@@ -38,18 +38,10 @@ Subscription ProductListWatcher::subscribe(ProviderContainer& container)
         _take(nullptr);
         return {};
     }
-    const auto provider = productListViewModelProvider(_languageCode);
-    auto subscription = container.listen(provider, [this, provider]() {
-        // The entry may notify from inside its own computation: read it back on the next turn.
-        QMetaObject::invokeMethod(
-            this,
-            [this, provider]() {
-                if (this->container() && this->container()->exists(provider))
-                    _take(this->container()->read(provider));
-            },
-            Qt::QueuedConnection);
-    });
-    _take(container.read(provider));
+    // The entry may notify from inside its own computation: it is read back on the next turn.
+    auto subscription = listenAndTake(
+        container, productListViewModelProvider(_languageCode),
+        [this](std::shared_ptr<ProductListViewModel> viewModel) { _take(std::move(viewModel)); });
     return subscription;
 }
 
