@@ -7,6 +7,8 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   # Shared between checkouts of the same tree: paths are hashed relative to the parent folder.
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=1
+  # The precompiled headers are cacheable only with these relaxations.
+  export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELBO_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null

@@ -1,12 +1,16 @@
 // Entry routine of the kiosk: brings the services up in a fixed order, then shows the shell.
+#include "app/local_flags.h"
 #include "app/startup.h"
 #include "core/log.h"
+#include "core/log_file.h"
 #include "core/provider_container.h"
 #include "core/provider_scope.h"
 #include "core/wait.h"
+#include "data/repositories/order_syncer_providers.h"
 #include "data/services/crash_reporting/crash_reporter.h"
 #include "data/services/crash_reporting/crash_reporting_application.h"
 #include "data/services/crash_reporting/crash_reporting_qml.h"
+#include "data/services/crash_reporting/secret_scrubber.h"
 #include "data/services/tef/tef_providers.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
 
@@ -26,6 +30,28 @@ namespace {
 
 constexpr const char* kQuitAfterFirstFrame = "--quit-after-first-frame";
 
+// Hands the pending-order sync its NATS service once the first frame is shown; the subscription
+// lives in main's frame for the whole run.
+QCoro::Task<void> wireOrderSyncAfterFirstFrame(zelbo::FirstFrameGate& gate, zelbo::ProviderContainer& container,
+                                               zelbo::Subscription& out)
+{
+    co_await gate;
+    out = container.listen(zelbo::orderSyncWiringProvider);
+}
+
+// Start-up work that the first screen does not need waits on `gate`, which opens once the window has
+// shown its first frame (at once when there is no window to wait for).
+void startAfterFirstFrame(const QQmlApplicationEngine& engine, zelbo::FirstFrameGate& gate)
+{
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
+    if (!window) {
+        gate.open();
+        return;
+    }
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&gate]() { gate.open(); },
+                     static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -33,11 +59,18 @@ int main(int argc, char* argv[])
     QElapsedTimer sinceLaunch;
     sinceLaunch.start();
     zelbo::registerPlatformServices();
+    // Every console line also goes to a rotated log file under the data folder, secrets filtered
+    // as in crash reports, so an operator can read yesterday's lines.
+    const zelbo::log::LogFile logFile({.path = zelbo::log::LogFile::defaultPath(),
+        .scrub = [scrubber = zelbo::CrashReporter::processSecretScrubber()](std::string text) {
+            return scrubber->scrub(std::move(text));
+        }});
 
     // 1. The UI binding, in the form crash reporting instruments (errors reaching the event loop).
     zelbo::CrashReportingGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
+    zelbo::applyLocalFlags(args, QProcessEnvironment::systemEnvironment());
 
     // 2. The one service container of the process.
     zelbo::ProviderContainer container;
@@ -50,11 +83,16 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // 4. The NATS connection, without being awaited.
-    auto natsStart = zelbo::initializeNatsAtStart(container);
+    // 4. The NATS connection, without being awaited (its start line now, the connection after the
+    //    first frame). Orders stored while NATS was away follow every service the entry builds (they
+    //    go out after each successful connection and, while connected, on a backoff).
+    zelbo::FirstFrameGate afterFirstFrame;
+    auto natsStart = zelbo::initializeNatsAtStart(container, &afterFirstFrame);
+    zelbo::Subscription orderSync;
+    auto orderSyncStart = wireOrderSyncAfterFirstFrame(afterFirstFrame, container, orderSync);
 
-    // 5. The TEF initialisation, without being awaited.
-    auto tefStart = zelbo::initializeTefAtStart(container);
+    // 5. The TEF initialisation, the same way.
+    auto tefStart = zelbo::initializeTefAtStart(container, &afterFirstFrame);
 
     // 6. Crash reporting (every transaction recorded), then the screen tree inside its root wrapper,
     //    with the container exposed to every page.
@@ -70,6 +108,7 @@ int main(int argc, char* argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     zelbo::instrumentRootWindow(engine);
+    startAfterFirstFrame(engine, afterFirstFrame);
 
     if (args.contains(QLatin1String(kQuitAfterFirstFrame))) {
         // Start-up measurements: report launch to first frame and leave.

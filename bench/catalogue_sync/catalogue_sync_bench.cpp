@@ -5,6 +5,7 @@
 #include "data/database/app_database.h"
 #include "data/services/nats/catalogue_event_queue.h"
 #include "data/services/nats/nats_service.h"
+#include "data/services/nats/nats_setup.h"
 #include "support/nats_server.h"
 #include "support/run_task.h"
 
@@ -97,20 +98,22 @@ double kioskRate(const test::NatsServer& server, const std::vector<std::string>&
                  const QString& path)
 {
     auto database = freshDatabase(path);
-    NatsService service(server.url(), kStore, server.token(), database, [] {});
-    test::runTask(service.connect());
+    const std::unique_ptr<NatsService> service =
+        buildNatsService(NatsConfig{server.url(), kStore, server.token()}, database, [] {});
+    const std::shared_ptr<CatalogueEventQueue> queue = CatalogueEventQueue::forDatabase(database);
+    test::runTask(service->connect());
     if (!server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7))
         throw std::runtime_error("the kiosk did not subscribe");
-    service.events()->setMaxBatch(maxBatch);
-    const std::uint64_t target = service.events()->handledCount() + events.size();
+    queue->setMaxBatch(maxBatch);
+    const std::uint64_t target = queue->handledCount() + events.size();
 
     QElapsedTimer timer;
     timer.start();
     std::thread publisher = publishAll(server, events);
     // A real event loop, as in the kiosk (a polling wait would sleep between its turns).
-    const auto finished = [&] { return service.events()->handledCount() >= target && service.events()->isIdle(); };
+    const auto finished = [&] { return queue->handledCount() >= target && queue->isIdle(); };
     QEventLoop loop;
-    QObject::connect(service.events().get(), &CatalogueEventQueue::drained, &loop, [&] {
+    QObject::connect(queue.get(), &CatalogueEventQueue::drained, &loop, [&] {
         if (finished())
             loop.quit();
     });
@@ -125,7 +128,7 @@ double kioskRate(const test::NatsServer& server, const std::vector<std::string>&
     const auto stored = test::runTask(database->run(count));
     if (stored != std::int64_t(events.size()))
         throw std::runtime_error("the kiosk stored " + std::to_string(stored) + " products");
-    test::runTask(service.disconnect());
+    test::runTask(service->disconnect());
     return events.size() / seconds;
 }
 

@@ -51,7 +51,7 @@ void BM_ApprovedOrderRecorded(benchmark::State& state)
         server = std::make_unique<test::NatsServer>();
         server->start();
         nats = std::make_shared<NatsService>(server->url(), "loja-1", server->token(),
-                                             [](const QString&, const QByteArray&) {}, [] {});
+                                             [](const QString&, const QByteArray&) {});
         zelbo::waitFor(nats->connect());
     }
     const QList<CartItem> cart = threeLineCart();

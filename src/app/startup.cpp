@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace zelbo {
 namespace {
 
@@ -58,7 +60,8 @@ QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& conta
         co_return;
 
     auto database = container.read(appDatabaseProvider);
-    const auto config = co_await database->getConfig();
+    auto read = database->getConfig();
+    const auto config = co_await read;
     if (!config) {
         log::line("⚠️  No config found in DB — cannot apply --api-key");
         co_return;
@@ -70,11 +73,23 @@ QCoro::Task<void> applyApiKeyFromArgs(QStringList args, ProviderContainer& conta
     log::line("🔑 Applied --api-key to config");
 }
 
-QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container)
+void FirstFrameGate::open()
+{
+    if (_open)
+        return;
+    _open = true;
+    for (auto waiter : std::exchange(_waiters, {}))
+        waiter.resume();
+}
+
+QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container, FirstFrameGate* gate)
 {
     log::line("🔌 Initializing NATS connection...");
+    if (gate)
+        co_await *gate;
     try {
-        if (co_await container.future(initializeNatsProvider))
+        auto start = container.future(initializeNatsProvider);
+        if (co_await start)
             log::line("✅ NATS connection established successfully");
         else
             log::line("⚠️  NATS not initialized (zelbo may not be configured yet)");
@@ -83,11 +98,14 @@ QCoro::Task<void> initializeNatsAtStart(ProviderContainer& container)
     }
 }
 
-QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
+QCoro::Task<void> initializeTefAtStart(ProviderContainer& container, FirstFrameGate* gate)
 {
     log::line("Initializing TEF...");
+    if (gate)
+        co_await *gate;
     try {
-        if (co_await container.future(initializeTefProvider))
+        auto start = container.future(initializeTefProvider);
+        if (co_await start)
             log::line("TEF initialized successfully");
         else
             log::line("TEF not initialized (zelbo may not be configured yet)");
@@ -99,7 +117,8 @@ QCoro::Task<void> initializeTefAtStart(ProviderContainer& container)
 QCoro::Task<void> shareConfigWithCrashReporting(ProviderContainer& container)
 {
     try {
-        const auto config = co_await container.future(zelboConfigProvider);
+        auto read = container.future(zelboConfigProvider);
+        const auto config = co_await read;
         if (!config)
             co_return;
         auto& reporter = CrashReporter::instance();

@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "core/log_file.h"
 
 #include "core/errors.h"
 
@@ -15,6 +16,12 @@ std::mutex& logMutex()
 }
 
 Sink& captureSink()
+{
+    static Sink sink;
+    return sink;
+}
+
+Sink& fileSink()
 {
     static Sink sink;
     return sink;
@@ -37,6 +44,8 @@ void writeLocked(const std::string& out)
 {
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    if (fileSink())
+        fileSink()(out);
     if (!captureSink())
         return;
     std::size_t start = 0;
@@ -83,6 +92,12 @@ void setCaptureSink(Sink sink)
 {
     std::lock_guard lock(logMutex());
     captureSink() = std::move(sink);
+}
+
+void setFileSink(Sink sink)
+{
+    std::lock_guard lock(logMutex());
+    fileSink() = std::move(sink);
 }
 
 std::string describe(const std::exception& error)

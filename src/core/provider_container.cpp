@@ -154,12 +154,6 @@ void Ref::invalidateSelf()
         _container->invalidateEntry(entry);
 }
 
-bool Ref::mounted() const
-{
-    auto entry = _entry.lock();
-    return entry && entry->_generation == _generation;
-}
-
 ProviderContainer::ProviderContainer(std::shared_ptr<TimerScheduler> timers) : _timers(std::move(timers)) {}
 
 ProviderContainer::~ProviderContainer()

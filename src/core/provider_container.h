@@ -189,8 +189,6 @@ public:
     void onDispose(std::function<void()> action);
     // Discards this entry's value; it is computed again on its next use (at once when observed).
     void invalidateSelf();
-    // False once the computation this Ref belongs to was superseded or its entry disposed.
-    bool mounted() const;
 
     ProviderContainer& container() const { return *_container; }
 

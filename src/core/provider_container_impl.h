@@ -126,7 +126,8 @@ private:
         std::optional<T> result;
         std::exception_ptr error;
         try {
-            result.emplace(co_await rule->rule(std::move(ref), arg.get()));
+            auto computation = rule->rule(std::move(ref), arg.get());
+            result.emplace(co_await computation);
         } catch (...) {
             error = std::current_exception();
         }

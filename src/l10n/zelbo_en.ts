@@ -142,6 +142,10 @@
         <source>Simulate Error</source>
         <translation>Simulate Error</translation>
     </message>
+    <message id="simulatedPaymentNotice">
+        <source>Simulated payment: nothing was charged, recorded or printed</source>
+        <translation>Simulated payment: nothing was charged, recorded or printed</translation>
+    </message>
     <message id="increaseQuantityTooltip">
         <source>Increase quantity</source>
         <translation>Increase quantity</translation>

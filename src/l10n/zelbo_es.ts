@@ -142,6 +142,10 @@
         <source>Simulate Error</source>
         <translation>Simular Error</translation>
     </message>
+    <message id="simulatedPaymentNotice">
+        <source>Simulated payment: nothing was charged, recorded or printed</source>
+        <translation>Pago simulado: no se cobró, registró ni imprimió nada</translation>
+    </message>
     <message id="increaseQuantityTooltip">
         <source>Increase quantity</source>
         <translation>Aumentar cantidad</translation>

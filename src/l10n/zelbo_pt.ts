@@ -142,6 +142,10 @@
         <source>Simulate Error</source>
         <translation>Simular Erro</translation>
     </message>
+    <message id="simulatedPaymentNotice">
+        <source>Simulated payment: nothing was charged, recorded or printed</source>
+        <translation>Pagamento simulado: nada foi cobrado, registrado ou impresso</translation>
+    </message>
     <message id="increaseQuantityTooltip">
         <source>Increase quantity</source>
         <translation>Aumentar quantidade</translation>

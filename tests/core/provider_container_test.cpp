@@ -238,7 +238,8 @@ using AsyncEntries = Fixture;
 TEST_F(AsyncEntries, GoFromLoadingToDataAndFutureWaitsForIt)
 {
     const FutureProvider<int> answer{"answer", [](Ref) -> QCoro::Task<int> {
-                                         co_await nextTurn();
+                                         auto turn = nextTurn();
+                                         co_await turn;
                                          co_return 42;
                                      }};
     ProviderContainer container(timers);
@@ -251,7 +252,8 @@ TEST_F(AsyncEntries, GoFromLoadingToDataAndFutureWaitsForIt)
 TEST_F(AsyncEntries, ErrorIsHeldAndRethrownByFuture)
 {
     const FutureProvider<int> broken{"broken", [](Ref) -> QCoro::Task<int> {
-                                         co_await nextTurn();
+                                         auto turn = nextTurn();
+                                         co_await turn;
                                          throw zelbo::ZelboException("no route");
                                      }};
     ProviderContainer container(timers);
@@ -267,12 +269,14 @@ TEST_F(AsyncEntries, WatchFutureDependantIsRebuiltWhenSourceIsRecomputedOnly)
     int serviceRuns = 0;
     std::vector<int> disposed;
     const FutureProvider<int> configEntry{"config", [&](Ref) -> QCoro::Task<int> {
-                                              co_await nextTurn();
+                                              auto turn = nextTurn();
+                                              co_await turn;
                                               co_return config;
                                           }};
     const FutureProvider<int> service{"service", [&](Ref ref) -> QCoro::Task<int> {
                                           ++serviceRuns;
-                                          const int value = co_await ref.watchFuture(configEntry);
+                                          auto configRead = ref.watchFuture(configEntry);
+                                          const int value = co_await configRead;
                                           ref.onDispose([&disposed, value]() { disposed.push_back(value); });
                                           co_return value * 100;
                                       }};
@@ -292,8 +296,10 @@ TEST_F(AsyncEntries, AutoDisposeEntryStaysAliveWhileItsFutureIsAwaited)
     const FutureProvider<bool> once{"once",
                                     [&](Ref ref) -> QCoro::Task<bool> {
                                         ref.onDispose([&]() { ++cleanups; });
-                                        co_await nextTurn();
-                                        co_await nextTurn();
+                                        auto turn = nextTurn();
+                                        co_await turn;
+                                        auto secondTurn = nextTurn();
+                                        co_await secondTurn;
                                         co_return true;
                                     },
                                     Lifetime::AutoDispose};
@@ -311,7 +317,8 @@ TEST_F(Retry, FailedEntryIsRetriedTenTimesWithDoublingDelaysCappedAtSixPointFour
     int attempts = 0;
     const FutureProvider<int> flaky{"flaky", [&](Ref) -> QCoro::Task<int> {
                                         ++attempts;
-                                        co_await nextTurn();
+                                        auto turn = nextTurn();
+                                        co_await turn;
                                         throw std::runtime_error("down");
                                     }};
     ProviderContainer container(timers);
@@ -331,7 +338,8 @@ TEST_F(Retry, RecoveringEntryStopsRetryingAndShowsItsData)
 {
     int attempts = 0;
     const FutureProvider<int> flaky{"flaky", [&](Ref) -> QCoro::Task<int> {
-                                        co_await nextTurn();
+                                        auto turn = nextTurn();
+                                        co_await turn;
                                         if (++attempts < 3)
                                             throw std::runtime_error("not yet");
                                         co_return 7;
@@ -359,7 +367,8 @@ TEST_F(Retry, ProgrammingErrorsAreNeverRetried)
                               }};
     const FutureProvider<int> buggyAsync{"buggyAsync", [&](Ref) -> QCoro::Task<int> {
                                              ++asyncAttempts;
-                                             co_await nextTurn();
+                                             auto turn = nextTurn();
+                                             co_await turn;
                                              throw std::out_of_range("index");
                                          }};
     ProviderContainer container(timers);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -154,6 +156,21 @@ TEST(CrashFilesTest, NamesComeOnlyFromTheBuildThatCrashed)
             }
         }
     }
+}
+
+// The sending thread reads the folder while its own run is starting: the run's report, not locked
+// yet for a moment or locked already, is never taken for a finished run's and removed.
+TEST(CrashFilesTest, TheReadingRunsOwnReportIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const CrashFilePaths own = crashFilePathsFor(dir.path(), static_cast<qint64>(::getpid()));
+    QFile report(own.report);
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("signal 11\n");
+    report.close();
+
+    EXPECT_TRUE(collectCrashEvents(dir.path()).empty());
+    EXPECT_TRUE(QFile::exists(own.report));
 }
 
 TEST(CrashFilesTest, DamagedFilesOfEarlierRunsAreReadAsFarAsTheyGoAndRemoved)

@@ -152,7 +152,8 @@ TEST_F(MinioImageTest, NoPathShowsTheFallbackWithoutLookingUp)
 TEST_F(MinioImageTest, LoadingThenPictureDecodedAtShownSize)
 {
     _container.overrideWith<std::shared_ptr<MinioService>>(minioServiceProvider, [this](Ref) -> QCoro::Task<std::shared_ptr<MinioService>> {
-        co_await qCoro(&_gate, &Gate::opened);
+        auto opened = qCoro(&_gate, &Gate::opened);
+        co_await opened;
         co_return serviceAt(server->endpoint());
     });
     const auto item = view(quoted(QStringLiteral("products/x burger.png")));
@@ -208,7 +209,8 @@ TEST_F(MinioImageTest, EveryFailureShowsTheFallback)
 TEST_F(MinioImageTest, ChangingThePathReleasesTheOlderLookup)
 {
     _container.overrideWith<std::shared_ptr<MinioService>>(minioServiceProvider, [this](Ref) -> QCoro::Task<std::shared_ptr<MinioService>> {
-        co_await qCoro(&_gate, &Gate::opened);
+        auto opened = qCoro(&_gate, &Gate::opened);
+        co_await opened;
         co_return serviceAt(server->endpoint());
     });
     const QString path = QStringLiteral("products/x burger.png");

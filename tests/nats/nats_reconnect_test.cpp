@@ -23,7 +23,7 @@ protected:
     std::unique_ptr<NatsService> makeService(QString url, NatsTimings timings = quickTimings())
     {
         return std::make_unique<NatsService>(std::move(url), kStore, server.token(), inbox.handler(),
-                                             [] {}, timings);
+                                             timings);
     }
     bool waitForLine(const std::string& prefix, int timeoutMs = 5000)
     {

@@ -39,7 +39,7 @@ protected:
     {
         return std::make_unique<NatsService>(server.url(), std::move(storeId),
                                              apiKey ? apiKey : server.token(), inbox.handler(),
-                                             [] {}, quickTimings());
+                                             quickTimings());
     }
 
     NatsServer server;
@@ -139,7 +139,7 @@ TEST_F(NatsServiceTest, UnusableUrlFailsTheAttemptAndSchedulesARetry)
     for (const QString& url : {QString(), QStringLiteral("localhost:4222"), QStringLiteral("nats://")}) {
         SCOPED_TRACE(url.toStdString());
         log.clear();
-        NatsService service(url, kStore, server.token(), inbox.handler(), [] {}, quickTimings());
+        NatsService service(url, kStore, server.token(), inbox.handler(), quickTimings());
         EXPECT_THROW(runTask(service.connect()), ZelboException);
         EXPECT_TRUE(log.contains("❌ Failed to connect to NATS: Exception: Invalid NATS URL: " + url.toStdString()));
         EXPECT_TRUE(service.hasPendingReconnect());
@@ -149,7 +149,7 @@ TEST_F(NatsServiceTest, UnusableUrlFailsTheAttemptAndSchedulesARetry)
 TEST_F(NatsServiceTest, CredentialsInTheUrlAreMaskedInTheLog)
 {
     const QString url = QStringLiteral("nats://user:hunter2@127.0.0.1:%1").arg(server.port());
-    NatsService service(url, kStore, server.token(), inbox.handler(), [] {}, quickTimings());
+    NatsService service(url, kStore, server.token(), inbox.handler(), quickTimings());
     try {
         runTask(service.connect());
     } catch (const std::exception&) {

@@ -37,16 +37,13 @@ TEST(NatsSetupTest, ServiceIsBuiltFromTheRowWithoutConnecting)
 {
     LogCapture log;
     TempDatabase temp;
-    int configUpdates = 0;
     const auto service = buildNatsService(
         NatsConfig{QStringLiteral("nats://127.0.0.1:4222"), QStringLiteral("loja-7"), QString()},
-        temp.database, [&] { ++configUpdates; });
+        temp.database, [] {});
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->natsUrl(), QStringLiteral("nats://127.0.0.1:4222"));
     EXPECT_EQ(service->storeId(), QStringLiteral("loja-7"));
     EXPECT_EQ(service->apiKey(), std::nullopt);
-    service->onConfigUpdated()();
-    EXPECT_EQ(configUpdates, 1);
     EXPECT_FALSE(service->isConnected());
     EXPECT_FALSE(service->hasPendingReconnect());
     EXPECT_TRUE(log.lines().empty());

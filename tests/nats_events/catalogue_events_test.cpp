@@ -63,6 +63,20 @@ TEST_F(EventsTest, ProductEventsInsertUpdateAndDeleteWhateverTheirKind)
                            }));
 }
 
+TEST_F(EventsTest, DateTimesAreStoredInWholeSecondsRoundedDown)
+{
+    json product = productData("p1");
+    product["created_at"] = "20250307T140509.9996Z";
+    product["updated_at"] = "2025-03-07T14:05:09.9996Z";
+    publish(subjectFor(".products.created"), bytes(envelope(product, "product_id", "p1")));
+    json category = categoryData("c1");
+    category["created_at"] = "2025-03-07T11:05:09,999-0300";
+    publish(subjectFor(".categories.created"), bytes(envelope(category, "category_id", "c1")));
+
+    EXPECT_EQ(rows("SELECT created_at, updated_at FROM products"), (std::vector<std::string>{"1741356309|1741356309"}));
+    EXPECT_EQ(rows("SELECT created_at FROM categories"), (std::vector<std::string>{"1741356309"}));
+}
+
 TEST_F(EventsTest, ProductImagePathsAreRewrittenAndCategoryPathsKept)
 {
     struct Case {
@@ -236,8 +250,8 @@ TEST_F(EventsTest, EventsQueuedBeforeTheServiceIsDiscardedAreStillWritten)
         const std::string id = "p" + std::to_string(i);
         backOffice->publish(subjectFor(".products.created"), bytes(envelope(productData(id), "product_id", id)));
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->events()->isIdle(); }, 5000));
-    auto queue = service->events();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events()->isIdle(); }, 5000));
+    auto queue = events();
     runTask(service->disconnect());
     service.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue->isIdle(); }, 10000));

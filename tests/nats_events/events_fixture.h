@@ -4,6 +4,7 @@
 #include "data/database/app_database.h"
 #include "data/services/nats/catalogue_event_queue.h"
 #include "data/services/nats/nats_service.h"
+#include "data/services/nats/nats_setup.h"
 #include "support/log_capture.h"
 #include "support/nats_server.h"
 #include "support/run_task.h"
@@ -63,8 +64,8 @@ protected:
     {
         server.start();
         database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path()));
-        service = std::make_unique<NatsService>(server.url(), kStore, server.token(), database,
-                                                [this] { ++configUpdates; });
+        service = buildNatsService(NatsConfig{server.url(), kStore, server.token()}, database,
+                                   [this] { ++configUpdates; });
         runTask(service->connect());
         ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
         backOffice = std::make_unique<RawNatsClient>(server.url(), server.token());
@@ -80,18 +81,21 @@ protected:
     QString path() const { return dir.filePath("zelbo.db"); }
 
     // Publishes and waits until the kiosk has handled everything it received so far.
+    // The queue the service's catalogue events go through (the database's one).
+    std::shared_ptr<CatalogueEventQueue> events() const { return CatalogueEventQueue::forDatabase(database); }
+
     void publish(const QString& subject, const QByteArray& payload, int count = 1)
     {
-        const auto before = service->events()->handledCount();
+        const auto before = events()->handledCount();
         backOffice->publish(subject, payload);
         waitHandled(before + count);
     }
 
     void waitHandled(std::uint64_t count)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return service->events()->handledCount() >= count; }, 10000))
-            << "handled " << service->events()->handledCount() << " of " << count;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return service->events()->isIdle(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events()->handledCount() >= count; }, 10000))
+            << "handled " << events()->handledCount() << " of " << count;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events()->isIdle(); }, 10000));
     }
 
     // Runs `sql` on the database's own worker (statements then see its schema) and discards rows.

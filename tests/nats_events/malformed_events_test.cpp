@@ -151,8 +151,8 @@ TEST_F(EventsTest, SubjectsOutsideTheSevenAreDropped)
 {
     // The server only delivers the subscribed subjects; the queue itself refuses any other.
     const QString subject = QStringLiteral("store.loja-1.products.archived");
-    const auto before = service->events()->handledCount();
-    service->events()->push(subject, bytes(envelope(productData("p1"), "product_id", "p1")), {});
+    const auto before = events()->handledCount();
+    events()->push(subject, bytes(envelope(productData("p1"), "product_id", "p1")), {});
     waitHandled(before + 1);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"❌ Error handling message: Exception: Unknown event type from "
                                                     "subject: store.loja-1.products.archived"});

@@ -1,7 +1,11 @@
 // The container entries of the NATS service, the start-up step that uses them, and the rebuild
 // that a store-configuration event causes.
 #include "app/startup.h"
+#include "data/repositories/order_repository.h"
+#include "data/repositories/order_syncer_providers.h"
 #include "data/services/nats/nats_providers.h"
+#include "domain/models/cart_item.h"
+#include "domain/models/product.h"
 
 #include "events_fixture.h"
 
@@ -59,6 +63,52 @@ TEST_F(NatsEntriesTest, UnconfiguredKioskStartsWithoutNats)
                                "⚠️  NATS not initialized: Zelbo not configured",
                                "⚠️  NATS not initialized (zelbo may not be configured yet)",
                            }));
+}
+
+TEST_F(NatsEntriesTest, StartPrintsItsLineAtOnceAndConnectsOnceTheFirstFrameGateOpens)
+{
+    storeConfigRow(*server.token());
+    FirstFrameGate gate;
+    auto start = initializeNatsAtStart(container, &gate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"🔌 Initializing NATS connection..."}));
+    EXPECT_FALSE(container.exists(natsServiceProvider)) << "no entry is read before the gate opens";
+
+    gate.open();
+    runTask(std::move(start));
+    EXPECT_TRUE(log.contains("✅ NATS connection established successfully"));
+
+    // An open gate stays open: a later start does not wait.
+    auto again = initializeNatsAtStart(container, &gate);
+    runTask(std::move(again));
+}
+
+// The kiosk's wiring, in start-up's order: an order recorded while nothing could publish it goes out
+// as soon as the pending-order sync is handed the connected service.
+TEST_F(NatsEntriesTest, AnOrderStoredBeforeTheConnectionGoesOutOnceItIsMade)
+{
+    storeConfigRow(*server.token());
+    const Product burger(Product::Fields{.id = "p-1", .storeId = kStore, .name = "X-Burguer", .basePrice = 19.9});
+    TefTransacaoData tef;
+    tef.resultadoTransacao = "0";
+    OrderRepository offline(database, nullptr);
+    const OrderModel order = runTask(offline.createOrderFromCart({CartItem("line-1", burger, 1, {}, std::nullopt)},
+                                                                 PaymentMethodType::pix, kStore, "k-1", tef));
+    RawNatsClient backOffice(server.url(), server.token());
+    backOffice.subscribe(QStringLiteral("store.") + kStore + QStringLiteral(".orders.created"));
+    backOffice.flush();
+
+    runTask(initializeNatsAtStart(container));
+    const Subscription orderSync = container.listen(orderSyncWiringProvider);
+
+    const auto unsynced = [&] {
+        SQLite::Database raw(dir.filePath("zelbo.db").toStdString(), SQLite::OPEN_READONLY);
+        return raw.execAndGet(R"(SELECT count(*) FROM "orders" WHERE "synced_at" IS NULL)").getInt64();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 5000));
+    const auto message = backOffice.nextMessage(std::chrono::seconds(1));
+    ASSERT_TRUE(message);
+    EXPECT_EQ(json::parse(message->second.toStdString())["order"]["id"], order.id().toStdString());
 }
 
 TEST_F(NatsEntriesTest, StartReportsWhetherTheConfiguredServiceConnected)
@@ -151,7 +201,7 @@ TEST_F(NatsEntriesTest, ConfigurationEventRebuildsAndReconnectsTheService)
     backOffice.publish(subjectFor(".products.created"), bytes(envelope(productData("p1"), "product_id", "p1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !productIds().empty(); }, 10000));
     EXPECT_EQ(productIds(), std::vector<std::string>{"p1"});
-    EXPECT_EQ(second->events()->handledCount(), 2u);
+    EXPECT_EQ(CatalogueEventQueue::forDatabase(database)->handledCount(), 2u);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(OrderRepositoryTest, WithoutAConnectionTheOrderIsKeptUnsyncedAndReturned)
     // Never connected: a service made for an address where nothing listens.
     auto neverConnected = std::make_shared<NatsService>(QStringLiteral("nats://127.0.0.1:%1").arg(NatsServer::freePort()),
                                                         kStore, std::nullopt,
-                                                        [](const QString&, const QByteArray&) {}, [] {});
+                                                        [](const QString&, const QByteArray&) {});
     const struct {
         const char* name;
         std::shared_ptr<NatsService> nats;

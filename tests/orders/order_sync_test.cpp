@@ -20,8 +20,19 @@ protected:
     OrderModel createOrder(std::shared_ptr<NatsService> nats)
     {
         OrderRepository repository(db.database, std::move(nats));
+        return createOrder(repository);
+    }
+    OrderModel createOrder(OrderRepository& repository)
+    {
         return runTask(repository.createOrderFromCart(sampleCart(), PaymentMethodType::creditCard, kStore, kKiosk,
                                                       approvedTef()));
+    }
+    int failedPublications() const
+    {
+        int count = 0;
+        for (const std::string& line : log.lines())
+            count += line.rfind("❌ Failed to publish order to NATS: ", 0) == 0 ? 1 : 0;
+        return count;
     }
     std::int64_t unsynced() const
     {
@@ -109,6 +120,75 @@ TEST_F(OrderSyncTest, ServerKilledWhileAnOrderIsBeingStoredGetsItAfterItsReturn)
     ASSERT_TRUE(connected.wait(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 5000));
     EXPECT_EQ(receivedIds(backOffice, 300ms), std::vector<std::string>{order.id().toStdString()});
+}
+
+// The server stops answering while an order goes out and comes back before the connection counts
+// as lost: the order must not wait for a reconnection that never comes.
+TEST_F(OrderSyncTest, AnOrderWhosePublicationTimedOutGoesOutOnTheBackOffWithoutAReconnection)
+{
+    server.start();
+    auto nats = connectedService(server);  // default keep-alive: a 3 s silence is no lost connection
+    auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{1000ms, 8000ms});
+    syncer->watch(*nats);
+    RawNatsClient backOffice(server.url(), server.token());
+    backOffice.subscribe(kOrdersSubject);
+    backOffice.flush();
+    QSignalSpy connections(nats.get(), &NatsService::connected);
+    OrderRepository repository(db.database, nats, [syncer] { syncer->retryLater(); });
+
+    server.freeze();
+    const OrderModel order = createOrder(repository);  // the confirmation never comes
+    EXPECT_EQ(unsynced(), 1);
+    EXPECT_TRUE(syncer->hasPendingRetry());
+    // The first retry finds the server still silent; the next one waits twice as long.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failedPublications() == 2; }, 5000));
+    EXPECT_EQ(syncer->nextRetryDelay(), 4000ms);
+    server.thaw();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 10'000));
+    EXPECT_EQ(connections.count(), 0);
+    EXPECT_FALSE(log.contains("🔄 Attempting to reconnect to NATS..."));
+    EXPECT_EQ(syncer->nextRetryDelay(), 1000ms) << "the back-off starts again once all went out";
+    // At least once, and every copy is the same order (the back office drops repeats by id).
+    const std::vector<std::string> ids = receivedIds(backOffice, 300ms);
+    ASSERT_FALSE(ids.empty());
+    for (const std::string& id : ids)
+        EXPECT_EQ(id, order.id().toStdString());
+}
+
+// The server dies with an order in flight and comes back: the reconnection and the back-off both
+// want to send it, and the back office gets it once more at most, never zero times.
+TEST_F(OrderSyncTest, AnOrderCaughtByAServerCrashArrivesOnceWhenItReturns)
+{
+    server.start();
+    NatsTimings timings;
+    timings.reconnectDelay = 1000ms;  // time for the back office to subscribe after the restart
+    timings.connectTimeout = 1000ms;
+    auto nats = std::make_shared<NatsService>(server.url(), kStore, server.token(),
+                                              [](const QString&, const QByteArray&) {}, timings);
+    runTask(nats->connect());
+    auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{200ms, 400ms});
+    syncer->watch(*nats);
+    OrderRepository repository(db.database, nats, [syncer] { syncer->retryLater(); });
+
+    auto creating = repository.createOrderFromCart(sampleCart(), PaymentMethodType::creditCard, kStore, kKiosk,
+                                                   approvedTef());
+    server.kill();
+    const OrderModel order = runTask(std::move(creating));
+
+    QSignalSpy connected(nats.get(), &NatsService::connected);
+    server.start();
+    RawNatsClient backOffice(server.url(), server.token());
+    backOffice.subscribe(kOrdersSubject);
+    backOffice.flush();
+    ASSERT_TRUE(connected.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 5000));
+    // Let every retry still pending run out, then mark the end of what the kiosk sent.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !syncer->hasPendingRetry(); }, 5000));
+    runTask(nats->publishMessage(kOrdersSubject, {{"order", {{"id", "end"}}}}));
+
+    const std::vector<std::string> expected{order.id().toStdString(), "end"};
+    EXPECT_EQ(receivedIds(backOffice, 300ms), expected);
 }
 
 TEST_F(OrderSyncTest, RepublishedBodyCarriesTheStoredOrder)

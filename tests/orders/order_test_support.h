@@ -102,7 +102,7 @@ inline std::shared_ptr<NatsService> connectedService(NatsServer& server)
     timings.reconnectDelay = 200ms;
     timings.connectTimeout = 1000ms;
     auto service = std::make_shared<NatsService>(server.url(), kStore, server.token(),
-                                                 [](const QString&, const QByteArray&) {}, [] {}, timings);
+                                                 [](const QString&, const QByteArray&) {}, timings);
     runTask(service->connect());
     return service;
 }

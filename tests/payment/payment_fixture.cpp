@@ -74,6 +74,10 @@ void PaymentFixture::_installOverrides()
         effects.createOrderFromCart = [this](QList<CartItem> lines, PaymentMethodType method, QString storeId,
                                           QString zelboId, TefTransacaoData tef) -> QCoro::Task<OrderModel> {
             recorded.push_back({lines, method, storeId, zelboId, tef});
+            if (orderRepository) {
+                auto recording = orderRepository->createOrderFromCart(lines, method, storeId, zelboId, tef);
+                co_return co_await recording;
+            }
             if (recordingFailure)
                 throw ZelboException(*recordingFailure);
             co_return OrderModel::fromCart(lines, method, storeId, zelboId, tef.toJsonText(),
@@ -93,6 +97,10 @@ void PaymentFixture::_installOverrides()
                     throw ZelboException(*printingFailure);
                 ++printsFinished;
             };
+        };
+        effects.reportError = [this](const QString& message, const QVariantMap& extra) {
+            if (reporter)
+                reporter->captureMessage(message, QStringLiteral("error"), extra);
         };
         return effects;
     });

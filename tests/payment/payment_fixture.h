@@ -3,6 +3,8 @@
 // order and receipt services that remember what they were asked to do.
 
 #include "core/provider_container.h"
+#include "data/repositories/order_repository.h"
+#include "data/services/crash_reporting/crash_reporter.h"
 #include "data/database/tables/zelbo_config_table.h"
 #include "data/services/tef/tef_client.h"
 #include "support/log_capture.h"
@@ -82,6 +84,10 @@ public:
 
     // Fake services: recording fails with this message when it is set; so does printing.
     std::optional<std::string> recordingFailure;
+    // When set, orders are recorded by this real repository instead (after being noted in `recorded`).
+    std::shared_ptr<OrderRepository> orderRepository;
+    // When set, error events go to this crash-reporting client.
+    CrashReporter* reporter = nullptr;
     bool printerConfigured = true;
     std::optional<std::string> printingFailure;
     // While set, printing waits until the timer fires (start it to let the receipt go on).

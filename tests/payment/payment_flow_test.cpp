@@ -279,6 +279,30 @@ TEST_F(PaymentFlow, TryAgainAfterARefusalPaysWithTheSameAmount)
     EXPECT_TRUE(lines->isEmpty());
 }
 
+// The try-again button belongs to the error view; a reset that reached a running or approved payment
+// would show the method cards again over it and let a second charge start.
+TEST_F(PaymentFlow, ResetLeavesARunningOrApprovedPaymentOnScreen)
+{
+    simulator.setScenario({{"scenario", "approved"}, {"delay", 1}});
+    fillCart();
+    const test::Flow payment = flow(38.7);
+    payment->selectPaymentMethod(methodOf(PaymentMethodType::creditCard));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paymentBodies().size() == 1; }, 5000));
+
+    payment->reset();
+    EXPECT_TRUE(payment->isProcessing());
+    payment->selectPaymentMethod(methodOf(PaymentMethodType::pix));
+    waitForEnd(payment);
+    EXPECT_EQ(payment->state(), PaymentState(PaymentSuccess{38.7, QStringLiteral("kiosk-1-7hQx_2Kp-a")}));
+
+    payment->reset();
+    EXPECT_TRUE(payment->isSuccess());
+    EXPECT_EQ(paymentBodies().size(), 1u);
+    EXPECT_EQ(recorded.size(), 1u);
+    EXPECT_TRUE(log.contains("⚠️  Reset ignored: a payment is running"));
+    EXPECT_TRUE(log.contains("⚠️  Reset ignored: a payment is approved"));
+}
+
 TEST_F(PaymentFlow, OnlyOnePaymentStartsFromRepeatedTaps)
 {
     fillCart();

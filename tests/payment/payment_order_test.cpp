@@ -61,7 +61,13 @@ TEST_P(AfterApproval, SuccessStaysWhateverHappensNext)
     // Let a receipt that should not happen show up before checking that it did not.
     QTest::qWait(50);
     EXPECT_EQ(printsStarted.size(), c.printed ? 1u : 0u);
-    EXPECT_EQ(log.lines(), c.logLines);
+    // The simulator's transaction identifiers change from run to run: the report line is compared up to them.
+    std::vector<std::string> logged = log.lines();
+    const std::string report = "❌ Approved payment not recorded: amount R$ 10.00, pix, nsu ";
+    for (std::string& text : logged)
+        if (text.rfind(report, 0) == 0)
+            text = report;
+    EXPECT_EQ(logged, c.logLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AfterApproval,
@@ -69,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AfterApproval,
         AfterApprovalCase{"EmptyCart", [](test::PaymentFixture&) {}, false, std::nullopt, 0, false, false, {}},
         AfterApprovalCase{"NoConfiguration", [](test::PaymentFixture& f) { f.config.reset(); }, true, std::nullopt, 0, false, false, {}},
         AfterApprovalCase{"RecordingFails", [](test::PaymentFixture& f) { f.recordingFailure = "disk I/O error"; }, true, std::nullopt, 1, false, false,
-            {"Error creating order: Exception: disk I/O error"}},
+            {"Error creating order: Exception: disk I/O error",
+             "❌ Approved payment not recorded: amount R$ 10.00, pix, nsu "}},
         AfterApprovalCase{"NoPrinter", [](test::PaymentFixture& f) { f.printerConfigured = false; }, true, orderNumber, 1, true, false, {}},
         AfterApprovalCase{"PrinterFails", 
             [](test::PaymentFixture& f) { f.printingFailure = "Cannot open printer port /dev/usb/lp9"; }, true, orderNumber, 1, true, true,

@@ -140,8 +140,9 @@ TEST(PrinterWorkerTest, jobRunsOffTheCallerThreadAndCompletionComesBackToIt)
     std::thread::id jobThread;
     QThread* resumedOn = nullptr;
     auto caller = [&]() -> QCoro::Task<void> {
-        co_await worker.run(std::make_shared<RecordingCommand>(),
-                            [&](PrinterCommand&) { jobThread = std::this_thread::get_id(); });
+        auto job = worker.run(std::make_shared<RecordingCommand>(),
+                              [&](PrinterCommand&) { jobThread = std::this_thread::get_id(); });
+        co_await job;
         resumedOn = QThread::currentThread();
     };
     QCoro::waitFor(caller());

@@ -59,6 +59,9 @@ const CatalogueEntry catalogue[] = {
     {"tryAgainButton", "Tentar Novamente", "Intentar de Nuevo", "Try Again"},
     {"simulateSuccessButton", "Simular Sucesso", "Simular Éxito", "Simulate Success"},
     {"simulateErrorButton", "Simular Erro", "Simular Error", "Simulate Error"},
+    {"simulatedPaymentNotice", "Pagamento simulado: nada foi cobrado, registrado ou impresso",
+     "Pago simulado: no se cobró, registró ni imprimió nada",
+     "Simulated payment: nothing was charged, recorded or printed"},
     // Names (and tooltips) of the icon-only controls.
     {"increaseQuantityTooltip", "Aumentar quantidade", "Aumentar cantidad", "Increase quantity"},
     {"decreaseQuantityTooltip", "Diminuir quantidade", "Disminuir cantidad", "Decrease quantity"},

@@ -7,12 +7,22 @@
 #include "app/startup.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "data/services/tef/tef_providers.h"
+#include "domain/fixtures.h"
 #include "ui/app/language.h"
 #include "ui/app/navigator.h"
+#include "ui/cart/view_models/cart_view_model_provider.h"
+#include "ui/payment/view_models/payment_watcher.h"
 #include "ui/products/view_models/product_list_models.h"
 #include "ui/shell_harness.h"
+#include "utils/local_config.h"
 
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickStyle>
 
 #include <cstdio>
@@ -75,6 +85,119 @@ bool productDetail(ShellHarness& shell)
     return shell.click(QStringLiteral("productCard_") + id) && shell.waitForPage(QStringLiteral("productDetailScreen"));
 }
 
+// The operator pages, opened as their shortcuts open them.
+bool configPage(ShellHarness& shell)
+{
+    if (!home(shell))
+        return false;
+    shell.key(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    return shell.waitForPage(QStringLiteral("configScreen")) && shell.waitForItem(QStringLiteral("saveButton"));
+}
+
+bool statusPage(ShellHarness& shell)
+{
+    if (!home(shell))
+        return false;
+    shell.key(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    if (!shell.waitForPage(QStringLiteral("statusScreen")))
+        return false;
+    // Every check has come back (the API's may take its full five seconds).
+    return ShellHarness::waitUntil(
+        [&] {
+            for (const char* card : {"printerCard", "tefCard", "natsCard", "apiCard", "minioCard"}) {
+                QQuickItem* item = shell.find(QString::fromLatin1(card));
+                if (!item || item->property("status").toString() == QLatin1String("checking"))
+                    return false;
+            }
+            return true;
+        },
+        8000);
+// The payment pages: a cart of the tool's own and the demo's TEF simulator, told what to answer.
+zelbo::ProviderContainer* payingContainer = nullptr;
+zelbo::Subscription cartHold;
+
+bool shown(ShellHarness& shell, const char* objectName)
+{
+    QQuickItem* item = shell.find(QString::fromLatin1(objectName));
+    return item && zelbo::test::isShown(item);
+}
+
+// Tells the demo's TEF simulator how to answer the next payments.
+bool tefScenario(const QJsonObject& scenario)
+{
+    QUrl url = payingContainer->read(zelbo::tefSettingsProvider).baseUrl;
+    url.setPath(QStringLiteral("/_scenario"));
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = network.post(request, QJsonDocument(scenario).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    reply->deleteLater();
+    return reply->error() == QNetworkReply::NoError;
+}
+
+// A payment still waited for on the page ends before the next picture starts another one.
+void endRunningPayment(ShellHarness& shell)
+{
+    ShellHarness::waitUntil(
+        [&] { return !shown(shell, "paymentCardView") && !shown(shell, "paymentPixView"); }, 15000);
+}
+
+// The payment page over a cart of two lines (38.70), at the method choice.
+bool paymentSelection(ShellHarness& shell)
+{
+    endRunningPayment(shell);
+    if (!home(shell))
+        return false;
+    const auto provider = zelbo::cartViewModelProvider(QStringLiteral("pt"));
+    cartHold = payingContainer->listen(provider);
+    auto cart = payingContainer->read(provider);
+    cart->clearCart();
+    cart->addItem(zelbo::test::line(QStringLiteral("line-1"), zelbo::test::burger(), 2, QStringLiteral("sem cebola")));
+    cart->addItem(zelbo::test::line(QStringLiteral("line-2"), zelbo::test::productPriced(12.9), 1));
+    shell.singleton<zelbo::Navigator>("Navigator")->openPayment(cart->totalPrice(), QStringLiteral("pt"));
+    return shell.waitForPage(QStringLiteral("paymentScreen"))
+           && shell.waitForItem(QStringLiteral("paymentMethod_credit_card")) != nullptr;
+}
+
+// Taps a method with the simulator set to `scenario` and waits until `view` shows.
+bool pay(ShellHarness& shell, const char* method, const QJsonObject& scenario, const char* view)
+{
+    return paymentSelection(shell) && tefScenario(scenario)
+           && shell.click(QStringLiteral("paymentMethod_") + QLatin1String(method))
+           && ShellHarness::waitUntil([&] { return shown(shell, view); }, 15000);
+}
+
+bool cardWaiting(ShellHarness& shell)
+{
+    return pay(shell, "credit_card", {{"scenario", "approved"}, {"delay", 4}}, "paymentCardView");
+}
+bool pixWaiting(ShellHarness& shell)
+{
+    return pay(shell, "pix", {{"scenario", "approved"}, {"delay", 4}}, "paymentPixView");
+}
+bool paymentSuccess(ShellHarness& shell)
+{
+    return pay(shell, "credit_card", {{"scenario", "approved"}, {"delay", 0}}, "orderNumberLabel");
+}
+bool paymentError(ShellHarness& shell)
+{
+    return pay(shell, "debit_card", {{"scenario", "refused"}, {"message", "SALDO INSUFICIENTE"}, {"delay", 0}},
+               "paymentErrorView");
+}
+// The simulation buttons, as a kiosk started with --show-payment-simulation shows them.
+bool paymentSimulation(ShellHarness& shell)
+{
+    const QString flag = QString::fromLatin1(zelbo::paymentSimulationFlag);
+    zelbo::setLocalConfigValue(flag, true);
+    const bool opened = paymentSelection(shell);
+    zelbo::setLocalConfigValue(flag, false);  // the page keeps the mode it opened with
+    return opened && shell.click(QStringLiteral("paymentMethod_credit_card"))
+           && ShellHarness::waitUntil([&] { return shown(shell, "simulateSuccessButton"); });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -90,6 +213,7 @@ int main(int argc, char* argv[])
     const QString out = args.at(outIndex + 1);
 
     zelbo::ProviderContainer container;
+    payingContainer = &container;
     auto nats = zelbo::initializeNatsAtStart(container);
     auto tef = zelbo::initializeTefAtStart(container);
 
@@ -112,6 +236,14 @@ int main(int argc, char* argv[])
         {"welcome-es", {1080, 1920}, "es", home},
         {"welcome-landscape", {1920, 1080}, "pt", home},
         {"product-list", {1080, 1920}, "pt", productList},
+        {"config", {1080, 1920}, "pt", configPage},
+        {"status", {1080, 1920}, "pt", statusPage},
+        {"payment-selection", {1080, 1920}, "pt", paymentSelection},
+        {"payment-card-waiting", {1080, 1920}, "pt", cardWaiting},
+        {"payment-pix-waiting", {1080, 1920}, "pt", pixWaiting},
+        {"payment-success", {1080, 1920}, "pt", paymentSuccess},
+        {"payment-error", {1080, 1920}, "pt", paymentError},
+        {"payment-simulation", {1080, 1920}, "pt", paymentSimulation},
         {"product-list-landscape", {1920, 1080}, "pt", productList},
         {"product-list-en", {1080, 1920}, "en", productList},
         {"product-detail", {1080, 1920}, "pt", productDetail},
@@ -133,5 +265,8 @@ int main(int argc, char* argv[])
         shell.grab(path);
         zelbo::log::line("Screenshot saved: " + path);
     }
+    endRunningPayment(shell);
+    home(shell);
+    cartHold = zelbo::Subscription();
     return failed == 0 ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "data/database/app_database.h"
 
+#include <SQLiteCpp/Statement.h>
+
 namespace zelbo::db {
 
 AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
@@ -130,6 +132,38 @@ QCoro::Task<std::optional<Order>> AppDatabase::getOrderById(QString id)
     auto task = orders.select(Condition{"id", std::move(id)});
     auto rows = co_await task;
     co_return singleOrNothing(std::move(rows), OrdersDescription::info());
+}
+
+QCoro::Task<void> AppDatabase::insertOrderWithItems(OrdersCompanion order, std::vector<OrderItemsCompanion> items)
+{
+    // Refused before the worker sees it, as a single insert would be.
+    throwIfMissing(OrdersDescription::companionName, order.missingRequired());
+    for (const OrderItemsCompanion& item : items)
+        throwIfMissing(OrderItemsDescription::companionName, item.missingRequired());
+    auto job = [order = std::move(order), items = std::move(items)](SQLite::Database& db) {
+        OrdersTable::insertNow(db, order);
+        for (const OrderItemsCompanion& item : items)
+            OrderItemsTable::insertNow(db, item);
+    };
+    auto task = _connection->transaction(std::move(job));
+    co_await task;
+}
+
+QCoro::Task<std::vector<StoredOrder>> AppDatabase::getUnsyncedOrders()
+{
+    auto job = [](SQLite::Database& db) {
+        SQLite::Statement select(db, R"(SELECT * FROM "orders" WHERE "synced_at" IS NULL)"
+                                     R"( ORDER BY "created_at", "rowid")");
+        std::vector<StoredOrder> orders;
+        while (select.executeStep()) {
+            StoredOrder stored{OrdersTable::map(select), {}};
+            stored.items = OrderItemsTable::selectNow(db, Condition{"order_id", stored.order.id}, "rowid");
+            orders.push_back(std::move(stored));
+        }
+        return orders;
+    };
+    auto task = _connection->run(std::move(job));
+    co_return co_await task;
 }
 
 QCoro::Task<bool> AppDatabase::updateOrder(Order order)

@@ -21,6 +21,12 @@
 
 namespace zelbo::db {
 
+// An order's row with its lines' rows, in line order.
+struct StoredOrder {
+    Order order;
+    std::vector<OrderItem> items;
+};
+
 // The local SQLite database. Every operation hands its statement to the connection's worker and
 // completes on the caller's thread; operations run in the order they are started. Opening the
 // file and bringing its schema to `schemaVersion` happen at the first statement.
@@ -65,6 +71,11 @@ public:
     QCoro::Task<std::optional<Order>> getOrderById(QString id);
     // Writes every column but id from the record where id matches; true when a row was replaced.
     QCoro::Task<bool> updateOrder(Order order);
+    // The order row and its lines' rows in one transaction: all or nothing.
+    QCoro::Task<void> insertOrderWithItems(OrdersCompanion order, std::vector<OrderItemsCompanion> items);
+    // The orders whose "synced_at" is empty, oldest first (by "created_at", then in the order they
+    // were stored), each with its lines in the order they were stored.
+    QCoro::Task<std::vector<StoredOrder>> getUnsyncedOrders();
 
     // --- Units of work. ---
 

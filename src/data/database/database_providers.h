@@ -18,7 +18,8 @@ inline const Provider<std::shared_ptr<db::AppDatabase>> appDatabaseProvider{
 inline const FutureProvider<std::optional<db::ZelboConfigData>> zelboConfigProvider{
     "zelboConfigProvider", [](Ref ref) -> QCoro::Task<std::optional<db::ZelboConfigData>> {
         auto database = ref.watch(appDatabaseProvider);
-        co_return co_await database->getConfig();
+        auto read = database->getConfig();
+        co_return co_await read;
     }};
 
 }  // namespace zelbo

@@ -33,11 +33,11 @@ protected:
     std::shared_ptr<DatabaseConnection> _connection;
 };
 
-// A table with a row record and a partial-update record (companion).
-// `Description` gives: `Row`, `Companion`, `static const TableInfo& info()`,
-// `static Row map(const SQLite::Statement&)`, and `static constexpr const char* companionName`.
-// A companion gives `Assignments assignments() const` (present fields, table order) and
-// `std::vector<std::string> missingRequired() const`.
+// A table with a row record and a partial-update record (companion), both made from the table's
+// column list (data/database/record.h). `Description` gives: `Row`, `Companion`,
+// `static const TableInfo& info()`, `static Row map(const SQLite::Statement&)`, and
+// `static constexpr const char* companionName`. A companion gives `Assignments assignments() const`
+// (present fields, table order) and `std::vector<std::string> missingRequired() const`.
 template <typename Description>
 class RecordTable : public Table {
 public:

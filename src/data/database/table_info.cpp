@@ -39,13 +39,19 @@ ColumnInfo realColumn(std::string name) { return {std::move(name), "REAL", false
 
 ColumnInfo boolColumn(std::string name, bool defaultValue)
 {
-    std::string check = "CHECK (" + quoted(name) + " IN (0, 1))";
+    // Qualified: for a non-const string, ADL would prefer std::quoted (when <iomanip> is in).
+    std::string check = "CHECK (" + db::quoted(name) + " IN (0, 1))";
     return {std::move(name), "INTEGER", false, defaultValue ? "1" : "0", std::move(check)};
 }
 
 ColumnInfo dateTimeColumn(std::string name, bool nullable, bool defaultNow)
 {
     return {std::move(name), "INTEGER", nullable, defaultNow ? kCurrentTimestampDefault : "", {}};
+}
+
+ColumnInfo autoIncrementKeyColumn(std::string name)
+{
+    return {std::move(name), "INTEGER", false, {}, "PRIMARY KEY AUTOINCREMENT"};
 }
 
 std::vector<std::string> TableInfo::columnNames() const

@@ -30,6 +30,8 @@ ColumnInfo realColumn(std::string name);
 ColumnInfo boolColumn(std::string name, bool defaultValue);
 // A date-time: INTEGER seconds; `defaultNow` gives it the current-time default.
 ColumnInfo dateTimeColumn(std::string name, bool nullable, bool defaultNow);
+// An INTEGER key that SQLite assigns (PRIMARY KEY AUTOINCREMENT, declared on the column).
+ColumnInfo autoIncrementKeyColumn(std::string name);
 
 // A table: its name, its columns in table order and its primary key.
 struct TableInfo {

@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 
 namespace zelbo {
@@ -24,11 +25,15 @@ namespace zelbo {
 // Its tasks keep what they need, so the repository may be dropped while one runs. UI thread only.
 class OrderRepository {
 public:
-    OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats);
+    // `onLeftUnsynced` is called whenever an order could not be published (the pending-order sync
+    // retries it: see OrderSyncer::retryLater).
+    OrderRepository(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<NatsService> nats,
+                    std::function<void()> onLeftUnsynced = {});
 
     // Records and publishes the order for `items`. The order row and all its lines are written in
-    // one transaction; a database failure ends the task with that failure and leaves nothing
-    // behind. NATS never fails it: an order that could not be published stays unsynced.
+    // one transaction, tried three times over about two seconds (the payment is approved already);
+    // when every attempt fails the task ends with the last failure and leaves nothing behind.
+    // NATS never fails it: an order that could not be published stays unsynced.
     QCoro::Task<OrderModel> createOrderFromCart(QList<CartItem> items, PaymentMethodType paymentMethod,
                                                 QString storeId, QString zelboId,
                                                 TefTransacaoData tefData);
@@ -45,6 +50,7 @@ public:
 private:
     std::shared_ptr<db::AppDatabase> _database;
     std::shared_ptr<NatsService> _nats;
+    std::function<void()> _onLeftUnsynced;
 };
 
 // Claims an order for publication while it lives, so that no two tasks of the process send the

@@ -7,32 +7,29 @@
 #include <QObject>
 #include <QPointer>
 
-#include <SQLiteCpp/Statement.h>
-
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace zelbo {
 
-OrderSyncer::OrderSyncer(std::shared_ptr<db::AppDatabase> database) : _database(std::move(database)) {}
+OrderSyncer::OrderSyncer(std::shared_ptr<db::AppDatabase> database, OrderSyncTimings timings)
+    : _database(std::move(database)), _timings(timings), _nextDelay(timings.firstRetry)
+{
+    _retryTimer.setSingleShot(true);
+    // The timer is a member: it cannot fire once this syncer is gone.
+    QObject::connect(&_retryTimer, &QTimer::timeout, &_retryTimer, [this] { _onRetryTimer(); });
+}
 
 QCoro::Task<std::vector<OrderModel>> OrderSyncer::unsyncedOrders(std::shared_ptr<db::AppDatabase> database)
 {
-    auto job = [](SQLite::Database& db) {
-        // Oldest first; orders of the same second in the order they were stored.
-        SQLite::Statement select(db, R"(SELECT * FROM "orders" WHERE "synced_at" IS NULL)"
-                                     R"( ORDER BY "created_at", "rowid")");
-        std::vector<OrderModel> orders;
-        while (select.executeStep()) {
-            const db::Order row = db::OrdersTable::map(select);
-            const std::vector<db::OrderItem> items =
-                db::OrderItemsTable::selectNow(db, db::Condition{"order_id", row.id}, "rowid");
-            orders.push_back(orderFromRows(row, items));
-        }
-        return orders;
-    };
-    auto reading = database->run(std::move(job));
-    co_return co_await reading;
+    auto reading = database->getUnsyncedOrders();
+    const std::vector<db::StoredOrder> stored = co_await reading;
+    std::vector<OrderModel> orders;
+    orders.reserve(stored.size());
+    for (const db::StoredOrder& order : stored)
+        orders.push_back(orderFromRows(order.order, order.items));
+    co_return orders;
 }
 
 QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
@@ -46,6 +43,8 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
     const QPointer<NatsService> service(&nats);
     _running = true;
     int published = 0;
+    // Whether every order read went out (or was its own task's to send).
+    bool allSent = true;
     try {
         do {
             _lookAgain = false;
@@ -54,6 +53,7 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
             for (const OrderModel& order : orders) {
                 if (!service || !service->isConnected()) {
                     _lookAgain = false;
+                    allSent = false;
                     break;
                 }
                 const OrderPublicationClaim claim(order.id());
@@ -75,15 +75,38 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
         } while (_lookAgain);
     } catch (...) {
         log::line("❌ Failed to publish order to NATS: " + log::describe(std::current_exception()));
+        allSent = false;
     }
     _running = false;
+    if (allSent)
+        _nextDelay = _timings.firstRetry;
+    else
+        retryLater();
     co_return published;
+}
+
+void OrderSyncer::retryLater()
+{
+    if (_retryTimer.isActive())
+        return;
+    _retryTimer.start(_nextDelay);
+    _nextDelay = std::min(_nextDelay * 2, _timings.longestRetry);
+}
+
+void OrderSyncer::_onRetryTimer()
+{
+    // While disconnected the next connection sends them (see watch()).
+    if (!_service || !_service->isConnected())
+        return;
+    // Runs on by itself; publishPending catches its own failures and schedules the next retry.
+    [[maybe_unused]] auto task = publishPending(*_service);
 }
 
 void OrderSyncer::watch(NatsService& nats)
 {
     const std::weak_ptr<OrderSyncer> weak = weak_from_this();
     QPointer<NatsService> service(&nats);
+    _service = service;
     QObject::connect(&nats, &NatsService::connected, &nats, [weak, service] {
         const std::shared_ptr<OrderSyncer> syncer = weak.lock();
         if (!syncer || !service)
@@ -91,6 +114,10 @@ void OrderSyncer::watch(NatsService& nats)
         // Runs on by itself; publishPending catches its own failures.
         [[maybe_unused]] auto task = syncer->publishPending(*service);
     });
+    // Handed over after its connection was made: that connection's turn is now.
+    if (nats.isConnected()) {
+        [[maybe_unused]] auto task = publishPending(nats);
+    }
 }
 
 }  // namespace zelbo

@@ -53,7 +53,11 @@ ApplicationWindow {
     readonly property var routes: ({
             "productList": productListPage,
             "cart": cartPage,
-            "productDetail": productDetailPage
+            "productDetail": productDetailPage,
+            "payment": paymentPage,
+            "config": configPage,
+            "status": statusPage,
+            "operatorPin": operatorPinPage
         })
     Component {
         id: productListPage
@@ -66,6 +70,29 @@ ApplicationWindow {
     Component {
         id: productDetailPage
         ProductDetailScreen {}
+    }
+    Component {
+        id: paymentPage
+        PaymentScreen {}
+    }
+    Component {
+        id: configPage
+        ConfigScreen {}
+    }
+    Component {
+        id: statusPage
+        StatusScreen {}
+    }
+    Component {
+        id: operatorPinPage
+        OperatorPinPage {}
+    }
+
+    // Ctrl+Alt+K and Ctrl+Alt+M: the operator pages, from every page and over dialogs. The handler
+    // sees each key press before the focused control or a dialog does, and pushes through Navigator.
+    KeyboardShortcutHandler {
+        id: operatorShortcuts
+        objectName: "operatorShortcuts"
     }
 
     Connections {

@@ -31,6 +31,12 @@ void Navigator::openPayment(double amount, const QString& languageCode)
     _push(paymentRoute, {{QStringLiteral("amount"), amount}, {QStringLiteral("languageCode"), languageCode}});
 }
 
+void Navigator::openOperatorPin(const QString& target, QObject* gate)
+{
+    _push(operatorPinRoute,
+          {{QStringLiteral("target"), target}, {QStringLiteral("gate"), QVariant::fromValue(gate)}});
+}
+
 void Navigator::finishOrder()
 {
     Q_EMIT homeRequested();

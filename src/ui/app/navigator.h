@@ -30,6 +30,7 @@ public:
     static constexpr const char* paymentRoute = "payment";
     static constexpr const char* configRoute = "config";
     static constexpr const char* statusRoute = "status";
+    static constexpr const char* operatorPinRoute = "operatorPin";
 
     explicit Navigator(QObject* parent = nullptr);
     // The engine's instance; null when that engine has not made one.
@@ -49,6 +50,9 @@ public:
     // The operator pages (Ctrl+Alt+K, Ctrl+Alt+M).
     Q_INVOKABLE void openConfig() { _push(configRoute); }
     Q_INVOKABLE void openStatus() { _push(statusRoute); }
+    // The PIN page in front of an operator page ("config" or "status") when the installation sets
+    // an operator PIN; `gate` checks the PIN.
+    void openOperatorPin(const QString& target, QObject* gate);
     // Closes the top page (top-bar back arrow, Escape, the empty cart's back button, the payment
     // error view's cancel button, the detail after adding to the cart); nothing on the welcome page
     // or while the top page holds back navigation.

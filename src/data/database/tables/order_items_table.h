@@ -1,57 +1,40 @@
 #pragma once
 // The `order_items` table: the lines of the orders this kiosk has taken.
 
-#include "data/database/sql_value.h"
-#include "data/database/table.h"
-#include "data/database/value.h"
-
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
+#include "data/database/record.h"
 
 namespace zelbo::db {
 
+// Every column of `order_items`, in table order: COLUMN(row field type, member, initial value, SQL column).
+#define ZELBO_ORDER_ITEMS_COLUMNS(COLUMN)                                                                      \
+    COLUMN(QString, id, {}, textColumn("id"))                                                                  \
+    COLUMN(QString, orderId, {}, textColumn("order_id"))                                                       \
+    COLUMN(QString, productId, {}, textColumn("product_id"))                                                   \
+    COLUMN(QString, productName, {}, textColumn("product_name"))                                               \
+    COLUMN(std::int64_t, quantity, 0, integerColumn("quantity"))                                               \
+    COLUMN(double, unitPrice, 0, realColumn("unit_price"))                                                     \
+    COLUMN(std::optional<QString>, observations, {}, textColumn("observations", true))                         \
+    COLUMN(std::optional<QString>, selectedOptions, {}, textColumn("selected_options", true)) /* JSON array */ \
+    COLUMN(QDateTime, createdAt, {}, dateTimeColumn("created_at", false, true))
+
 // A stored `order_items` row.
 struct OrderItem {
-    QString id;
-    QString orderId;
-    QString productId;
-    QString productName;
-    std::int64_t quantity = 0;
-    double unitPrice = 0;
-    std::optional<QString> observations;
-    std::optional<QString> selectedOptions;  // JSON array
-    QDateTime createdAt;
+    ZELBO_ORDER_ITEMS_COLUMNS(ZELBO_DB_ROW_FIELD)
 
     bool operator==(const OrderItem&) const = default;
 };
 
-// A partial `order_items` row for inserts and updates.
-struct OrderItemsCompanion {
-    Value<QString> id;
-    Value<QString> orderId;
-    Value<QString> productId;
-    Value<QString> productName;
-    Value<std::int64_t> quantity;
-    Value<double> unitPrice;
-    Value<std::optional<QString>> observations;
-    Value<std::optional<QString>> selectedOptions;
-    Value<QDateTime> createdAt;
-    Value<std::int64_t> rowid;
-
-    Assignments assignments() const;
-    std::vector<std::string> missingRequired() const;
-    bool operator==(const OrderItemsCompanion&) const = default;
-};
+struct OrderItemsCompanion;
 
 // The description of `order_items`.
 struct OrderItemsDescription {
-    using Row = OrderItem;
-    using Companion = OrderItemsCompanion;
-    static constexpr const char* companionName = "OrderItemsCompanion";
-    static const TableInfo& info();
-    static OrderItem map(const SQLite::Statement& row);
+    ZELBO_DB_DESCRIPTION(OrderItem, OrderItemsCompanion, ZELBO_ORDER_ITEMS_COLUMNS, "order_items", "id", false)
+};
+
+// A partial `order_items` row for inserts and updates: every field absent or present.
+struct OrderItemsCompanion {
+    ZELBO_ORDER_ITEMS_COLUMNS(ZELBO_DB_COMPANION_FIELD)
+    ZELBO_DB_COMPANION_MEMBERS(OrderItemsCompanion, OrderItemsDescription, ZELBO_ORDER_ITEMS_COLUMNS, ZELBO_DB_WITH_ROWID)
 };
 
 using OrderItemsTable = RecordTable<OrderItemsDescription>;

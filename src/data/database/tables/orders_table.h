@@ -1,89 +1,45 @@
 #pragma once
 // The `orders` table: the orders this kiosk has taken.
 
-#include "data/database/sql_value.h"
-#include "data/database/table.h"
-#include "data/database/value.h"
-
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
+#include "data/database/record.h"
 
 namespace zelbo::db {
 
+// Every column of `orders`, in table order: COLUMN(row field type, member, initial value, SQL column).
+#define ZELBO_ORDERS_COLUMNS(COLUMN)                                                         \
+    COLUMN(QString, id, {}, textColumn("id"))                                                \
+    COLUMN(QString, orderNumber, {}, textColumn("order_number"))                             \
+    COLUMN(QString, storeId, {}, textColumn("store_id"))                                     \
+    COLUMN(std::optional<QString>, zelboId, {}, textColumn("zelbo_id", true))                \
+    COLUMN(QString, status, {}, textColumn("status"))                                        \
+    COLUMN(QString, orderType, {}, textColumn("order_type"))                                 \
+    COLUMN(double, totalAmount, 0, realColumn("total_amount"))                               \
+    COLUMN(QString, paymentStatus, {}, textColumn("payment_status"))                         \
+    COLUMN(std::optional<QString>, paymentMethod, {}, textColumn("payment_method", true))    \
+    COLUMN(QDateTime, createdAt, {}, dateTimeColumn("created_at", false, true))              \
+    COLUMN(QDateTime, updatedAt, {}, dateTimeColumn("updated_at", false, true))              \
+    COLUMN(std::optional<QDateTime>, syncedAt, {}, dateTimeColumn("synced_at", true, false)) \
+    COLUMN(std::optional<QString>, tefData, {}, textColumn("tef_data", true))
+
 // A stored `orders` row.
 struct Order {
-    QString id;
-    QString orderNumber;
-    QString storeId;
-    std::optional<QString> zelboId;
-    QString status;
-    QString orderType;
-    double totalAmount = 0;
-    QString paymentStatus;
-    std::optional<QString> paymentMethod;
-    QDateTime createdAt;
-    QDateTime updatedAt;
-    std::optional<QDateTime> syncedAt;
-    std::optional<QString> tefData;
-
-    // Replacements for copyWith: an absent field keeps the old value; for an optional field
-    // a present std::nullopt clears it.
-    struct Changes {
-        Value<QString> id{};
-        Value<QString> orderNumber{};
-        Value<QString> storeId{};
-        Value<std::optional<QString>> zelboId{};
-        Value<QString> status{};
-        Value<QString> orderType{};
-        Value<double> totalAmount{};
-        Value<QString> paymentStatus{};
-        Value<std::optional<QString>> paymentMethod{};
-        Value<QDateTime> createdAt{};
-        Value<QDateTime> updatedAt{};
-        Value<std::optional<QDateTime>> syncedAt{};
-        Value<std::optional<QString>> tefData{};
-    };
-
-    // A copy with the given fields replaced: `order.copyWith({.syncedAt = now})`.
-    Order copyWith(const Changes& changes) const;
+    ZELBO_ORDERS_COLUMNS(ZELBO_DB_ROW_FIELD)
+    ZELBO_DB_ROW_COPY_WITH(Order, ZELBO_ORDERS_COLUMNS)
 
     bool operator==(const Order&) const = default;
 };
 
-// A partial `orders` row for inserts and updates.
-struct OrdersCompanion {
-    Value<QString> id;
-    Value<QString> orderNumber;
-    Value<QString> storeId;
-    Value<std::optional<QString>> zelboId;
-    Value<QString> status;
-    Value<QString> orderType;
-    Value<double> totalAmount;
-    Value<QString> paymentStatus;
-    Value<std::optional<QString>> paymentMethod;
-    Value<QDateTime> createdAt;
-    Value<QDateTime> updatedAt;
-    Value<std::optional<QDateTime>> syncedAt;
-    Value<std::optional<QString>> tefData;
-    Value<std::int64_t> rowid;
-
-    // Every field present, from a row.
-    static OrdersCompanion fromRow(const Order& row);
-
-    Assignments assignments() const;
-    std::vector<std::string> missingRequired() const;
-    bool operator==(const OrdersCompanion&) const = default;
-};
+struct OrdersCompanion;
 
 // The description of `orders`.
 struct OrdersDescription {
-    using Row = Order;
-    using Companion = OrdersCompanion;
-    static constexpr const char* companionName = "OrdersCompanion";
-    static const TableInfo& info();
-    static Order map(const SQLite::Statement& row);
+    ZELBO_DB_DESCRIPTION(Order, OrdersCompanion, ZELBO_ORDERS_COLUMNS, "orders", "id", false)
+};
+
+// A partial `orders` row for inserts and updates: every field absent or present.
+struct OrdersCompanion {
+    ZELBO_ORDERS_COLUMNS(ZELBO_DB_COMPANION_FIELD)
+    ZELBO_DB_COMPANION_MEMBERS(OrdersCompanion, OrdersDescription, ZELBO_ORDERS_COLUMNS, ZELBO_DB_WITH_ROWID)
 };
 
 using OrdersTable = RecordTable<OrdersDescription>;

@@ -1,71 +1,49 @@
 #pragma once
 // The `zelbo_config` table: the kiosk configuration, at most one row (id 1).
 
-#include "data/database/sql_value.h"
-#include "data/database/table.h"
-#include "data/database/value.h"
-
-#include <QDateTime>
-#include <QString>
-
-#include <optional>
+#include "data/database/record.h"
 
 namespace zelbo::db {
 
 // The default NATS address of `nats_url`, also pre-filled by the configuration screen.
 inline constexpr const char* kDefaultNatsUrl = "nats://localhost:4222";
 
+// Every column of `zelbo_config`, in table order: COLUMN(row field type, member, initial value, SQL column).
+#define ZELBO_CONFIG_COLUMNS(COLUMN)                                                                      \
+    COLUMN(std::int64_t, id, 0, autoIncrementKeyColumn("id"))                                             \
+    COLUMN(QString, storeId, {}, textColumn("store_id"))                                                  \
+    COLUMN(QString, zelboId, {}, textColumn("zelbo_id"))                                                  \
+    COLUMN(QString, apiKey, {}, textColumn("api_key"))                                                    \
+    COLUMN(QString, apiBaseUrl, {}, textColumn("api_base_url"))                                           \
+    COLUMN(QString, natsUrl, {}, textColumn("nats_url", false, std::string("'") + kDefaultNatsUrl + "'")) \
+    COLUMN(QString, storeConfiguration, {}, textColumn("store_configuration")) /* JSON object */          \
+    COLUMN(std::optional<QString>, minioEndpoint, {}, textColumn("minio_endpoint", true))                 \
+    COLUMN(std::optional<QString>, minioAccessKey, {}, textColumn("minio_access_key", true))              \
+    COLUMN(std::optional<QString>, minioSecretKey, {}, textColumn("minio_secret_key", true))              \
+    COLUMN(std::optional<QString>, minioBucket, {}, textColumn("minio_bucket", true))                     \
+    COLUMN(bool, minioUseSSL, true, boolColumn("minio_use_s_s_l", true))                                  \
+    COLUMN(std::optional<QString>, printerPort, {}, textColumn("printer_port", true))                     \
+    COLUMN(std::optional<QDateTime>, lastSyncAt, {}, dateTimeColumn("last_sync_at", true, false))         \
+    COLUMN(QDateTime, updatedAt, {}, dateTimeColumn("updated_at", false, true))
+
 // The stored configuration row.
 struct ZelboConfigData {
-    std::int64_t id = 0;
-    QString storeId;
-    QString zelboId;
-    QString apiKey;
-    QString apiBaseUrl;
-    QString natsUrl;
-    QString storeConfiguration;  // JSON object
-    std::optional<QString> minioEndpoint;
-    std::optional<QString> minioAccessKey;
-    std::optional<QString> minioSecretKey;
-    std::optional<QString> minioBucket;
-    bool minioUseSSL = true;
-    std::optional<QString> printerPort;
-    std::optional<QDateTime> lastSyncAt;
-    QDateTime updatedAt;
+    ZELBO_CONFIG_COLUMNS(ZELBO_DB_ROW_FIELD)
 
     bool operator==(const ZelboConfigData&) const = default;
 };
 
-// A partial `zelbo_config` row for inserts and updates.
-struct ZelboConfigCompanion {
-    Value<std::int64_t> id;
-    Value<QString> storeId;
-    Value<QString> zelboId;
-    Value<QString> apiKey;
-    Value<QString> apiBaseUrl;
-    Value<QString> natsUrl;
-    Value<QString> storeConfiguration;
-    Value<std::optional<QString>> minioEndpoint;
-    Value<std::optional<QString>> minioAccessKey;
-    Value<std::optional<QString>> minioSecretKey;
-    Value<std::optional<QString>> minioBucket;
-    Value<bool> minioUseSSL;
-    Value<std::optional<QString>> printerPort;
-    Value<std::optional<QDateTime>> lastSyncAt;
-    Value<QDateTime> updatedAt;
-
-    Assignments assignments() const;
-    std::vector<std::string> missingRequired() const;
-    bool operator==(const ZelboConfigCompanion&) const = default;
-};
+struct ZelboConfigCompanion;
 
 // The description of `zelbo_config`.
 struct ZelboConfigDescription {
-    using Row = ZelboConfigData;
-    using Companion = ZelboConfigCompanion;
-    static constexpr const char* companionName = "ZelboConfigCompanion";
-    static const TableInfo& info();
-    static ZelboConfigData map(const SQLite::Statement& row);
+    ZELBO_DB_DESCRIPTION(ZelboConfigData, ZelboConfigCompanion, ZELBO_CONFIG_COLUMNS, "zelbo_config", "id", true)
+};
+
+// A partial `zelbo_config` row for inserts and updates: every field absent or present.
+struct ZelboConfigCompanion {
+    ZELBO_CONFIG_COLUMNS(ZELBO_DB_COMPANION_FIELD)
+    ZELBO_DB_COMPANION_MEMBERS(ZelboConfigCompanion, ZelboConfigDescription, ZELBO_CONFIG_COLUMNS, ZELBO_DB_NO_ROWID)
 };
 
 using ZelboConfigTable = RecordTable<ZelboConfigDescription>;

@@ -159,8 +159,12 @@ std::vector<nlohmann::json> collectCrashEvents(const QString& directory)
 {
     std::vector<nlohmann::json> events;
     const QDir dir(directory);
+    // This run's own report is never an earlier run's, whatever state its lock is in.
+    const QString ownReport = crashFilePathsFor(directory, static_cast<qint64>(::getpid())).report;
     for (const QString& name : dir.entryList({QStringLiteral("crash-*.report")}, QDir::Files)) {
         const QString reportPath = dir.filePath(name);
+        if (reportPath == ownReport)
+            continue;
         const QString contextPath = reportPath.chopped(int(strlen(".report"))) + QStringLiteral(".context");
         const int fd = ::open(QFile::encodeName(reportPath).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -187,11 +191,17 @@ std::vector<nlohmann::json> collectCrashEvents(const QString& directory)
         if (auto record = parseCrashReport(text))
             events.push_back(crashEvent(*record, context));
     }
-    // A context whose report is gone belongs to nobody (after a minute, so a run that is starting keeps its own).
+    // A context whose report is gone belongs to nobody (after a minute, so a run that is starting keeps its own);
+    // so does a report a run died before renaming into place.
     for (const QString& name : dir.entryList({QStringLiteral("crash-*.context")}, QDir::Files)) {
         const QFileInfo info(dir.filePath(name));
         if (!QFileInfo::exists(info.filePath().chopped(int(strlen(".context"))) + QStringLiteral(".report")) &&
             info.lastModified().secsTo(QDateTime::currentDateTime()) > 60)
+            QFile::remove(info.filePath());
+    }
+    for (const QString& name : dir.entryList({QStringLiteral("crash-*.report.new")}, QDir::Files)) {
+        const QFileInfo info(dir.filePath(name));
+        if (info.lastModified().secsTo(QDateTime::currentDateTime()) > 60)
             QFile::remove(info.filePath());
     }
     return events;

@@ -3,7 +3,9 @@
 #include "core/log.h"
 #include "data/services/crash_reporting/crash_files.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <cxxabi.h>
@@ -207,6 +209,19 @@ bool writeContextFile(const std::string& contextJson)
            file.commit();
 }
 
+// Files of an earlier run that had this process's id (ids come round again, after a reboot most
+// of all) and whose report was not sent yet are renamed, so that this run's files replace nothing.
+void keepEarlierRunWithTheSameId(const CrashFilePaths& paths)
+{
+    if (!QFile::exists(paths.report))
+        return;
+    const QString aside = paths.report.chopped(int(std::strlen(".report"))) + QLatin1Char('-')
+                          + QString::number(QDateTime::currentMSecsSinceEpoch());
+    QFile::rename(paths.report, aside + QStringLiteral(".report"));
+    if (QFile::exists(paths.context))
+        QFile::rename(paths.context, aside + QStringLiteral(".context"));
+}
+
 }  // namespace
 
 bool install(const QString& directory, const std::string& contextJson)
@@ -215,19 +230,30 @@ bool install(const QString& directory, const std::string& contextJson)
         return true;
     QDir().mkpath(directory);
     const CrashFilePaths paths = crashFilePathsFor(directory, static_cast<qint64>(::getpid()));
+    keepEarlierRunWithTheSameId(paths);
     g_contextPath = paths.context;
     if (!writeContextFile(contextJson)) {
         log::line(QStringLiteral("❌ Crash handler not installed: cannot write ") + paths.context);
         return false;
     }
+    // The lock tells a start that reads reports (the next run's, or this run's own sending thread,
+    // which may be reading the folder right now) that this run is alive; the kernel drops it when
+    // we die. The file is locked under a name no reader looks for and only then renamed into place:
+    // a reader that found it unlocked would take it for a finished run's and remove it, and the
+    // report of a later crash would be written into a file nobody can find.
     const QByteArray reportPath = QFile::encodeName(paths.report);
-    const int fd = ::open(reportPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    const QByteArray newPath = QFile::encodeName(paths.report + QStringLiteral(".new"));
+    const int fd = ::open(newPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         log::line(QStringLiteral("❌ Crash handler not installed: cannot open ") + paths.report);
         return false;
     }
-    // The lock tells the next start that this run is still alive; the kernel drops it when we die.
-    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(newPath.constData(), reportPath.constData()) != 0) {
+        ::close(fd);
+        ::unlink(newPath.constData());
+        log::line(QStringLiteral("❌ Crash handler not installed: cannot lock ") + paths.report);
+        return false;
+    }
     g_reportFd = fd;
 
     // backtrace() loads the unwinder on its first call; do it now, never in a signal handler.

@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRandomGenerator>
@@ -122,7 +124,22 @@ CrashReporter::CrashReporter(CrashReporterOptions options, QObject* parent)
     setUp(std::move(options));
 }
 
-CrashReporter::CrashReporter(DisabledTag) : _shared(std::make_shared<Shared>()) {}
+CrashReporter::CrashReporter(DisabledTag) : _shared(std::make_shared<Shared>())
+{
+    _shared->scrubber = processSecretScrubber();
+}
+
+CrashReporter::CrashReporter(ProcessTag, CrashReporterOptions options) : _shared(std::make_shared<Shared>())
+{
+    _shared->scrubber = processSecretScrubber();
+    setUp(std::move(options));
+}
+
+std::shared_ptr<SecretScrubber> CrashReporter::processSecretScrubber()
+{
+    static const std::shared_ptr<SecretScrubber> scrubber = std::make_shared<SecretScrubber>();
+    return scrubber;
+}
 
 void CrashReporter::setUp(CrashReporterOptions options)
 {
@@ -181,7 +198,7 @@ CrashReporter& CrashReporter::init(const CrashReporterOptions& options)
 {
     if (g_process)
         return *g_process;
-    g_process = new CrashReporter(options);  // never deleted: a crash can come at any moment until exit
+    g_process = new CrashReporter(ProcessTag{}, options);  // never deleted: a crash can come at any moment until exit
     if (g_process->isEnabled() && options.installCrashHandler)
         g_process->refreshCrashContext();
     return *g_process;
@@ -256,6 +273,11 @@ void CrashReporter::captureUnhandledException(const std::exception_ptr& error)
 
 void CrashReporter::captureMessage(const QString& message, const QString& level)
 {
+    captureMessage(message, level, QVariantMap());
+}
+
+void CrashReporter::captureMessage(const QString& message, const QString& level, const QVariantMap& extra)
+{
     if (!isEnabled())
         return;
     nlohmann::json event;
@@ -266,6 +288,8 @@ void CrashReporter::captureMessage(const QString& message, const QString& level)
             event["breadcrumbs"] = {{"values", nlohmann::json(_shared->breadcrumbs)}};
     }
     event["message"] = {{"formatted", message.toStdString()}};
+    if (!extra.isEmpty())
+        event["extra"] = nlohmann::json::parse(QJsonDocument(QJsonObject::fromVariantMap(extra)).toJson().toStdString());
     PendingEvent pending;
     pending.payload = std::move(event);
     _shared->submit(std::move(pending));

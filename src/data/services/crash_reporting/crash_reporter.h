@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 #include <exception>
 #include <memory>
@@ -15,6 +16,7 @@ class QQuickWindow;
 namespace zelbo {
 
 class EnvelopeTransport;
+class SecretScrubber;
 
 // One per process through init()/instance(); tests may build their own. Every capture is cheap for
 // the caller: stacks are symbolized, events stored and sent on the client's own thread.
@@ -40,18 +42,20 @@ public:
     void captureUnhandledException(const std::exception_ptr& error);
     // A plain message event ("info", "warning", "error").
     void captureMessage(const QString& message, const QString& level = QStringLiteral("info"));
+    // The same with extra data shown beside it (the event's "extra"); scrubbed like everything sent.
+    void captureMessage(const QString& message, const QString& level, const QVariantMap& extra);
     // Something that happened, sent along with the next events (the last 50 are kept).
     void addBreadcrumb(const QString& category, const QString& message);
 
     // A value that must never leave the kiosk (an API key, the object-store secret).
     void addSecret(const QString& value);
+    // The secret filter of the process's client (before and after init()): the log file uses it too.
+    static std::shared_ptr<SecretScrubber> processSecretScrubber();
     // A tag on every later event, crash reports included (store id, kiosk id).
     void setTag(const QString& key, const QString& value);
 
     // A performance transaction; sent when finished.
     Transaction startTransaction(const QString& name, const QString& op);
-    // The transaction from process start to the first frame; open until trackFirstFrame() sees it.
-    Transaction appStartTransaction() const { return _appStart; }
     // Finishes the start-up transaction at the window's first frame.
     void trackFirstFrame(QQuickWindow* window);
     // Records the time from a page being pushed to its first frame (transaction "ui.load").
@@ -69,6 +73,8 @@ signals:
 private:
     struct DisabledTag {};
     explicit CrashReporter(DisabledTag);
+    struct ProcessTag {};
+    CrashReporter(ProcessTag, CrashReporterOptions options);
     void setUp(CrashReporterOptions options);
     void refreshCrashContext();
 

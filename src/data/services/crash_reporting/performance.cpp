@@ -66,14 +66,6 @@ Span Span::startChild(const QString& op, const QString& description) const
     return Span(_trace, child);
 }
 
-void Span::setStatus(const QString& status) const
-{
-    if (!_trace)
-        return;
-    std::lock_guard lock(_trace->mutex);
-    _span->status = status.toStdString();
-}
-
 void Span::setData(const QString& key, const QVariant& value) const
 {
     if (!_trace)
@@ -120,14 +112,6 @@ Transaction Transaction::start(const QString& name, const QString& op, Sink sink
     if (startTimestamp > 0)
         trace->root->start = startTimestamp;
     return Transaction(trace, trace->root);
-}
-
-void Transaction::setName(const QString& name) const
-{
-    if (!_trace)
-        return;
-    std::lock_guard lock(_trace->mutex);
-    _trace->name = name.toStdString();
 }
 
 void Transaction::finish(const QString& status) const

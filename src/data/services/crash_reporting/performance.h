@@ -24,8 +24,6 @@ public:
 
     // Starts a span below this one.
     Span startChild(const QString& op, const QString& description = {}) const;
-    // Status in the trace vocabulary: "ok", "cancelled", "internal_error", "deadline_exceeded"...
-    void setStatus(const QString& status) const;
     // A value shown with the span; secrets are scrubbed before it leaves.
     void setData(const QString& key, const QVariant& value) const;
     void finish(const QString& status = {}) const;
@@ -52,7 +50,6 @@ public:
     // A recording transaction beginning now (or at startTimestamp, seconds since the epoch, when > 0).
     static Transaction start(const QString& name, const QString& op, Sink sink, double startTimestamp = 0);
 
-    void setName(const QString& name) const;
     void finish(const QString& status = QStringLiteral("ok")) const;
 
 private:

@@ -25,14 +25,16 @@ std::shared_ptr<MinioService> MinioService::fromEndpoint(const QString& endpoint
 QCoro::Task<QString> MinioService::getPresignedUrl(QString path)
 {
     const auto keepAlive = weak_from_this().lock();
-    co_return co_await _client->presignedGetObject(_bucket, path, presignedUrlValiditySeconds);
+    auto presign = _client->presignedGetObject(_bucket, path, presignedUrlValiditySeconds);
+    co_return co_await presign;
 }
 
 QCoro::Task<bool> MinioService::objectExists()
 {
     const auto keepAlive = weak_from_this().lock();
     try {
-        co_await _client->statObject(_bucket, QString::fromLatin1(healthCheckObject));
+        auto stat = _client->statObject(_bucket, QString::fromLatin1(healthCheckObject));
+        co_await stat;
         co_return true;
     } catch (...) {
         co_return false;
@@ -62,7 +64,8 @@ QCoro::Task<std::optional<QString>> minioImageUrl(std::shared_ptr<MinioService> 
     if (!path || path->isEmpty() || !service)
         co_return std::nullopt;
     try {
-        co_return co_await service->getPresignedUrl(*path);
+        auto presign = service->getPresignedUrl(*path);
+        co_return co_await presign;
     } catch (const std::exception& error) {
         log::line(QStringLiteral("Error getting presigned URL for ") + *path + QStringLiteral(": ")
                   + QString::fromStdString(log::describe(error)));

@@ -121,7 +121,8 @@ QCoro::Task<QString> S3Client::presignedGetObject(QString bucket, QString object
                                                   int expiresSeconds)
 {
     checkObjectName(object);
-    const QString region = co_await bucketRegion(bucket);
+    auto regionLookup = bucketRegion(bucket);
+    const QString region = co_await regionLookup;
     const S3Signer signer(_credentials, region);
     co_return signer.presignGet(_endpoint.scheme(), _endpoint.hostHeader(),
                                 objectPath(bucket, object), expiresSeconds, _clock());
@@ -130,7 +131,8 @@ QCoro::Task<QString> S3Client::presignedGetObject(QString bucket, QString object
 QCoro::Task<> S3Client::statObject(QString bucket, QString object)
 {
     checkObjectName(object);
-    const QString region = co_await bucketRegion(bucket);
+    auto regionLookup = bucketRegion(bucket);
+    const QString region = co_await regionLookup;
     const QNetworkRequest request = _signedRequest("HEAD", objectPath(bucket, object), {}, region);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         _network.head(request), [](QNetworkReply* r) { r->deleteLater(); });
@@ -146,12 +148,14 @@ QCoro::Task<QString> S3Client::bucketRegion(QString bucket)
         co_return *_fixedRegion;
     if (const auto it = _regions.constFind(bucket); it != _regions.constEnd())
         co_return *it;
-    if (!_lookupsInFlight.contains(bucket))
-        co_return co_await _lookUpRegion(bucket);
+    if (!_lookupsInFlight.contains(bucket)) {
+        auto lookup = _lookUpRegion(bucket);
+        co_return co_await lookup;
+    }
     // Another signing is asking already: wait for its answer instead of asking again.
     while (true) {
-        const auto [doneBucket, region, error] =
-            co_await qCoro(this, &S3Client::regionLookupFinished);
+        auto finished = qCoro(this, &S3Client::regionLookupFinished);
+        const auto [doneBucket, region, error] = co_await finished;
         if (doneBucket != bucket)
             continue;
         if (!error.isEmpty())

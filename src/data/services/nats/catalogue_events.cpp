@@ -1,5 +1,6 @@
 #include "data/services/nats/catalogue_events.h"
 
+#include "core/date_time_text.h"
 #include "core/errors.h"
 #include "core/log.h"
 #include "data/database/statements.h"
@@ -75,10 +76,10 @@ std::optional<bool> optionalBool(const json& data, const char* key)
 QDateTime requiredDateTime(const json& data, const char* key)
 {
     const QString text = requiredText(data, key);
-    const QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!moment.isValid())
+    const std::optional<QDateTime> moment = parseIsoDateTime(text);
+    if (!moment)
         throw ZelboException(std::string("Invalid date-time in \"") + key + "\": " + text.toStdString());
-    return moment;
+    return *moment;
 }
 
 std::optional<std::string> upsertProduct(SQLite::Database& db, const db::ProductsCompanion& row)

@@ -246,7 +246,8 @@ QCoro::Task<std::unique_ptr<NatsClient>> NatsClient::connect(NatsConnectOptions 
     attempt->notifier = &notifier;
     std::thread(runAttempt, attempt, std::move(opts)).detach();
 
-    co_await qCoro(&notifier, &AttemptNotifier::finished, limit);
+    auto finished = qCoro(&notifier, &AttemptNotifier::finished, limit);
+    co_await finished;
 
     natsConnection* connection = nullptr;
     std::string error;

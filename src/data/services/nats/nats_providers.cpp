@@ -16,7 +16,8 @@ QCoro::Task<void> connectRebuiltService(ProviderContainer* container, std::weak_
     if (!service || containerAlive.expired())
         co_return;
     try {
-        co_await service->connect();
+        auto connecting = service->connect();
+        co_await connecting;
     } catch (const std::exception&) {
         // Logged by connect(), which has scheduled the next attempt.
     }

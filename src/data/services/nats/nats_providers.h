@@ -1,7 +1,6 @@
 #pragma once
 // Container entries of the NATS service and of its first connection.
 
-#include "data/repositories/order_syncer_providers.h"
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
 #include "data/services/nats/nats_setup.h"
@@ -25,12 +24,14 @@ void refreshNatsAfterConfigChange(ProviderContainer& container, std::weak_ptr<co
 }  // namespace detail
 
 // The service, or nothing while the kiosk is not configured. Rebuilt with the configuration row;
-// the service it held is disconnected. Connects nothing by itself.
+// the service it held is disconnected. Connects nothing by itself. Catalogue events it receives go
+// to the database (see buildNatsService); the pending-order sync follows it (orderSyncWiringProvider).
 inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
     "natsServiceProvider", [](Ref ref) -> QCoro::Task<std::shared_ptr<NatsService>> {
         auto database = ref.watch(appDatabaseProvider);
         std::weak_ptr<const int> containerAlive = ref.read(detail::natsContainerTokenProvider);
-        const auto config = co_await ref.watchFuture(zelboConfigProvider);
+        auto configRead = ref.watchFuture(zelboConfigProvider);
+        const auto config = co_await configRead;
         std::optional<NatsConfig> natsConfig;
         if (config)
             natsConfig = NatsConfig{config->natsUrl, config->storeId, config->apiKey};
@@ -42,8 +43,6 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
         std::shared_ptr<NatsService> service(
             buildNatsService(std::move(natsConfig), std::move(database), std::move(onConfigUpdated)));
         if (service) {
-            // Orders stored while NATS was away go out after every successful connection.
-            ref.read(orderSyncerProvider)->watch(*service);
             ref.onDispose([service] {
                 // Runs on by itself and never fails.
                 [[maybe_unused]] auto task = service->disconnect();
@@ -56,8 +55,10 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
 inline const FutureProvider<bool> initializeNatsProvider{
     "initializeNatsProvider",
     [](Ref ref) -> QCoro::Task<bool> {
-        const auto service = co_await ref.watchFuture(natsServiceProvider);
-        co_return co_await initializeNats(service.get());
+        auto serviceRead = ref.watchFuture(natsServiceProvider);
+        const auto service = co_await serviceRead;
+        auto initialization = initializeNats(service.get());
+        co_return co_await initialization;
     },
     Lifetime::AutoDispose};
 

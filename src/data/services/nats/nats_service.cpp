@@ -2,7 +2,6 @@
 
 #include "core/errors.h"
 #include "core/log.h"
-#include "data/services/nats/catalogue_event_queue.h"
 
 #include <QUrl>
 
@@ -47,29 +46,17 @@ bool isSafeStoreId(const QString& storeId)
     return true;
 }
 
-NatsService::NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
-                         std::shared_ptr<db::AppDatabase> database, std::function<void()> onConfigUpdated,
-                         NatsTimings timings, QObject* parent)
-    : NatsService(std::move(natsUrl), std::move(storeId), std::move(apiKey), MessageHandler(),
-                  std::move(onConfigUpdated), timings, parent)
-{
-    if (!database)
-        throw ProgrammingError("NatsService needs a database");
-    _database = std::move(database);
-    _events = CatalogueEventQueue::forDatabase(_database);
-}
-
-NatsService::NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
-                         MessageHandler onMessage, std::function<void()> onConfigUpdated,
+NatsService::NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey, MessageHandler onMessage,
                          NatsTimings timings, QObject* parent)
     : QObject(parent)
     , _natsUrl(std::move(natsUrl))
     , _storeId(std::move(storeId))
     , _apiKey(apiKey && !apiKey->isEmpty() ? std::move(apiKey) : std::nullopt)
     , _messageHandler(std::move(onMessage))
-    , _onConfigUpdated(std::move(onConfigUpdated))
     , _timings(timings)
 {
+    if (!_messageHandler)
+        throw ProgrammingError("NatsService needs a message handler");
     _reconnectTimer.setSingleShot(true);
     _reconnectTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
@@ -129,7 +116,8 @@ QCoro::Task<void> NatsService::connect()
     QPointer<NatsService> self(this);
     if (_connectingGeneration && *_connectingGeneration == _generation) {
         // An attempt is already under way: share its outcome rather than open a second client.
-        co_await qCoro(this, &NatsService::attemptFinished);
+        auto finished = qCoro(this, &NatsService::attemptFinished);
+        co_await finished;
         if (!self)
             throw ZelboException("NATS service closed while connecting");
         if (_isConnected)
@@ -155,7 +143,8 @@ QCoro::Task<void> NatsService::connect()
     std::exception_ptr failure;
     try {
         _dropClient();
-        client = co_await NatsClient::connect(_connectOptions(), _timings.connectTimeout);
+        auto connecting = NatsClient::connect(_connectOptions(), _timings.connectTimeout);
+        client = co_await connecting;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -180,7 +169,8 @@ QCoro::Task<void> NatsService::connect()
             _client = std::move(client);
             _setConnected(true);
             log::line("✅ Connected to NATS successfully");
-            co_await _subscribeToEvents();
+            auto subscribing = _subscribeToEvents();
+            co_await subscribing;
             _client->setStatusHandler([this](NatsConnectionStatus status) { _onStatus(status); });
         } catch (...) {
             failure = std::current_exception();
@@ -210,7 +200,7 @@ QCoro::Task<void> NatsService::_subscribeToEvents()
     try {
         for (const QString& subject : eventSubjects(_storeId)) {
             _subscriptions.push_back(_client->subscribe(
-                subject, [this](const QString& s, const QByteArray& payload) { _onMessage(s, payload); }));
+                subject, [this](const QString& s, const QByteArray& payload) { _handleMessage(s, payload); }));
         }
     } catch (...) {
         log::line("❌ Failed to subscribe to events: " + log::describe(std::current_exception()));
@@ -220,23 +210,13 @@ QCoro::Task<void> NatsService::_subscribeToEvents()
     co_return;
 }
 
-void NatsService::_onMessage(const QString& subject, const QByteArray& payload)
+void NatsService::_handleMessage(const QString& subject, const QByteArray& payload)
 {
-    if (!_messageHandler) {
-        _handleMessage(payload, subject);
-        return;
-    }
     try {
         _messageHandler(subject, payload);
     } catch (...) {
         log::line("❌ Error handling message: " + log::describe(std::current_exception()));
     }
-}
-
-void NatsService::_handleMessage(QByteArray message, QString subject)
-{
-    if (_events)
-        _events->push(std::move(subject), std::move(message), _onConfigUpdated);
 }
 
 void NatsService::_onStatus(NatsConnectionStatus status)
@@ -272,7 +252,8 @@ QCoro::Task<void> NatsService::_reconnect()
 {
     log::line("🔄 Attempting to reconnect to NATS...");
     try {
-        co_await connect();
+        auto connecting = connect();
+        co_await connecting;
     } catch (...) {
         // The failed attempt has already scheduled the next one.
         log::line("❌ Reconnection failed: " + log::describe(std::current_exception()));

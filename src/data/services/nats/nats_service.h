@@ -5,10 +5,6 @@
 
 #include "data/services/nats/nats_client.h"
 
-namespace zelbo::db {
-class AppDatabase;
-}
-
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,8 +24,6 @@ class AppDatabase;
 
 namespace zelbo {
 
-class CatalogueEventQueue;
-
 // The service's timers and keep-alive settings; tests shorten them.
 struct NatsTimings {
     // Pause before the next attempt after a failure or a lost connection.
@@ -46,7 +40,9 @@ struct NatsTimings {
 // wildcard ('*', '>'), no white space or control character, no empty '.'-separated token.
 bool isSafeStoreId(const QString& storeId);
 
-// Connects to the store's NATS server and keeps the connection (see the file comment).
+// Connects to the store's NATS server and keeps the connection (see the file comment). A transport
+// only: what becomes of a received message is the handler's business (the container entry hands
+// catalogue events to the database's CatalogueEventQueue, see buildNatsService).
 class NatsService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
@@ -55,14 +51,9 @@ public:
     // Receives every message of the store's subjects, on the application thread.
     using MessageHandler = std::function<void(const QString& subject, const QByteArray& payload)>;
 
-    // Opens nothing. An empty `apiKey` counts as none. Every catalogue event received is
-    // written into `database`, one event after another in arrival order.
-    NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
-                std::shared_ptr<db::AppDatabase> database, std::function<void()> onConfigUpdated,
-                NatsTimings timings = {}, QObject* parent = nullptr);
-    // The same connection handing every message to `onMessage` instead (tests of the link alone).
-    NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey,
-                MessageHandler onMessage, std::function<void()> onConfigUpdated,
+    // Opens nothing. An empty `apiKey` counts as none. Every message received on the store's
+    // subjects goes to `onMessage`; a failure it throws is logged and the message dropped.
+    NatsService(QString natsUrl, QString storeId, std::optional<QString> apiKey, MessageHandler onMessage,
                 NatsTimings timings = {}, QObject* parent = nullptr);
     ~NatsService() override;
 
@@ -83,10 +74,6 @@ public:
     const QString& natsUrl() const { return _natsUrl; }
     const QString& storeId() const { return _storeId; }
     const std::optional<QString>& apiKey() const { return _apiKey; }
-    // Called by the configuration-event handler after it has written the row.
-    const std::function<void()>& onConfigUpdated() const { return _onConfigUpdated; }
-    // The queue the catalogue events go through (nothing with a MessageHandler).
-    const std::shared_ptr<CatalogueEventQueue>& events() const { return _events; }
 
 signals:
     void isConnectedChanged(bool isConnected);
@@ -99,9 +86,8 @@ private:
     QCoro::Task<void> _subscribeToEvents();
     QCoro::Task<void> _reconnect();
     void _onStatus(NatsConnectionStatus status);
-    void _onMessage(const QString& subject, const QByteArray& payload);
-    // Queues one received catalogue event for decoding and writing; logs every failure.
-    void _handleMessage(QByteArray message, QString subject);
+    // Hands one received message to the handler; logs its failure.
+    void _handleMessage(const QString& subject, const QByteArray& payload);
     void _handleDisconnect();
     void _scheduleReconnect();
     void _setConnected(bool connected);
@@ -112,9 +98,6 @@ private:
     QString _storeId;
     std::optional<QString> _apiKey;
     MessageHandler _messageHandler;
-    std::shared_ptr<db::AppDatabase> _database;
-    std::shared_ptr<CatalogueEventQueue> _events;
-    std::function<void()> _onConfigUpdated;
     NatsTimings _timings;
 
     std::unique_ptr<NatsClient> _client;

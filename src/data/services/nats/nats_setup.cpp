@@ -1,6 +1,8 @@
 #include "data/services/nats/nats_setup.h"
 
+#include "core/errors.h"
 #include "core/log.h"
+#include "data/services/nats/catalogue_event_queue.h"
 
 namespace zelbo {
 
@@ -13,9 +15,17 @@ std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
         log::line("⚠️  Zelbo not configured yet - NATS service not available");
         return nullptr;
     }
+    if (!database)
+        throw ProgrammingError("The NATS service needs a database");
+    // The database's one queue: a service rebuilt after a configuration event queues its events
+    // behind those its predecessor received.
+    std::shared_ptr<CatalogueEventQueue> events = CatalogueEventQueue::forDatabase(database);
+    auto handleEvent = [events, onConfigUpdated = std::move(onConfigUpdated)](const QString& subject,
+                                                                              const QByteArray& payload) {
+        events->push(subject, payload, onConfigUpdated);
+    };
     return std::make_unique<NatsService>(std::move(config->natsUrl), std::move(config->storeId),
-                                         std::move(config->apiKey), std::move(database),
-                                         std::move(onConfigUpdated), timings);
+                                         std::move(config->apiKey), std::move(handleEvent), timings);
 }
 
 QCoro::Task<bool> initializeNats(NatsService* service)
@@ -25,7 +35,8 @@ QCoro::Task<bool> initializeNats(NatsService* service)
         co_return false;
     }
     try {
-        co_await service->connect();
+        auto connecting = service->connect();
+        co_await connecting;
     } catch (...) {
         log::line("❌ NATS initialization failed: " + log::describe(std::current_exception()));
         co_return false;

@@ -11,6 +11,10 @@
 #include <memory>
 #include <optional>
 
+namespace zelbo::db {
+class AppDatabase;
+}
+
 namespace zelbo {
 
 // The fields of the stored configuration row that the NATS service is made from.
@@ -21,7 +25,8 @@ struct NatsConfig {
 };
 
 // Makes the service from the configuration row, or nothing (with a warning) on a kiosk that
-// was never configured. Connects nothing.
+// was never configured. Connects nothing. Every message it receives goes to the catalogue-event
+// queue of `database`, which calls `onConfigUpdated` after writing a store-configuration event.
 std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
                                               std::shared_ptr<db::AppDatabase> database,
                                               std::function<void()> onConfigUpdated,

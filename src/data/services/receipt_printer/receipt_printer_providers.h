@@ -19,7 +19,8 @@ inline const Provider<std::shared_ptr<PrinterWorker>> printerWorkerProvider{
 inline const FutureProvider<std::shared_ptr<ReceiptPrinterService>> receiptPrinterProvider{
     "receiptPrinterProvider", [](Ref ref) -> QCoro::Task<std::shared_ptr<ReceiptPrinterService>> {
         std::shared_ptr<PrinterWorker> worker = ref.watch(printerWorkerProvider);
-        const auto config = co_await ref.watchFuture(zelboConfigProvider);
+        auto configRead = ref.watchFuture(zelboConfigProvider);
+        const auto config = co_await configRead;
         co_return ReceiptPrinterService::fromConfig(config, std::move(worker));
     }};
 

@@ -120,27 +120,31 @@ TefClient::~TefClient()
 
 QCoro::Task<TefResponse> TefClient::init(TefInitRequest request)
 {
-    const nlohmann::json reply = co_await _exchange("POST", QStringLiteral("/init"),
-        QByteArray::fromStdString(request.toJson().dump()));
+    auto exchange = _exchange("POST", QStringLiteral("/init"),
+                              QByteArray::fromStdString(request.toJson().dump()));
+    const nlohmann::json reply = co_await exchange;
     co_return TefResponse::fromJson(reply);
 }
 
 QCoro::Task<TefPagamentoResponse> TefClient::pagamento(TefPagamentoRequest request)
 {
-    const nlohmann::json reply = co_await _exchange("POST", QStringLiteral("/pagamento"),
-        QByteArray::fromStdString(request.toJson().dump()));
+    auto exchange = _exchange("POST", QStringLiteral("/pagamento"),
+                              QByteArray::fromStdString(request.toJson().dump()));
+    const nlohmann::json reply = co_await exchange;
     co_return TefPagamentoResponse::fromJson(reply);
 }
 
 QCoro::Task<TefStatusResponse> TefClient::status()
 {
-    const nlohmann::json reply = co_await _exchange("GET", QStringLiteral("/status"), {});
+    auto exchange = _exchange("GET", QStringLiteral("/status"), {});
+    const nlohmann::json reply = co_await exchange;
     co_return TefStatusResponse::fromJson(reply);
 }
 
 QCoro::Task<TefHealthResponse> TefClient::health()
 {
-    const nlohmann::json reply = co_await _exchange("GET", QStringLiteral("/health"), {});
+    auto exchange = _exchange("GET", QStringLiteral("/health"), {});
+    const nlohmann::json reply = co_await exchange;
     co_return TefHealthResponse::fromJson(reply);
 }
 

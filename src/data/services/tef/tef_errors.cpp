@@ -9,11 +9,6 @@ TefHttpError::TefHttpError(TefHttpErrorKind kind, const QString& message, std::o
 {
 }
 
-QString TefHttpError::kindName() const
-{
-    return tefHttpErrorKindName(_kind);
-}
-
 QString tefHttpErrorKindName(TefHttpErrorKind kind)
 {
     switch (kind) {

@@ -30,8 +30,6 @@ public:
     std::optional<int> statusCode() const { return _statusCode; }
     // The client's own description of the failure (never empty).
     QString message() const { return QString::fromUtf8(what()); }
-    // A short name of the kind, e.g. "connection timeout".
-    QString kindName() const;
 
 private:
     TefHttpErrorKind _kind;

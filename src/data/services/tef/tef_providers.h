@@ -19,7 +19,8 @@ inline const Provider<TefSettings> tefSettingsProvider{
 inline const FutureProvider<std::shared_ptr<TefClient>> tefClientProvider{
     "tefClientProvider", [](Ref ref) -> QCoro::Task<std::shared_ptr<TefClient>> {
         const TefSettings settings = ref.watch(tefSettingsProvider);
-        const auto config = co_await ref.watchFuture(zelboConfigProvider);
+        auto configRead = ref.watchFuture(zelboConfigProvider);
+        const auto config = co_await configRead;
         co_return std::shared_ptr<TefClient>(createTefClient(settings, config.has_value()));
     }};
 
@@ -27,14 +28,17 @@ inline const FutureProvider<std::shared_ptr<TefClient>> tefClientProvider{
 inline const FutureProvider<bool> initializeTefProvider{
     "initializeTefProvider",
     [](Ref ref) -> QCoro::Task<bool> {
-        const auto client = co_await ref.watchFuture(tefClientProvider);
+        auto clientRead = ref.watchFuture(tefClientProvider);
+        const auto client = co_await clientRead;
         std::optional<QString> zelboId;
         if (client) {
-            const auto config = co_await ref.watchFuture(zelboConfigProvider);
+            auto configRead = ref.watchFuture(zelboConfigProvider);
+            const auto config = co_await configRead;
             if (config)
                 zelboId = config->zelboId;
         }
-        co_return co_await initializeTef(client.get(), zelboId);
+        auto initialization = initializeTef(client.get(), zelboId);
+        co_return co_await initialization;
     },
     Lifetime::AutoDispose};
 

@@ -24,7 +24,8 @@ QCoro::Task<bool> initializeTef(TefClient* client, std::optional<QString> zelboI
     if (!zelboId)
         co_return false;
     try {
-        const TefResponse response = co_await client->init(TefInitRequest::forTerminal(*zelboId));
+        auto init = client->init(TefInitRequest::forTerminal(*zelboId));
+        const TefResponse response = co_await init;
         if (response.sucesso) {
             log::line("TEF initialized successfully");
             co_return true;

@@ -86,11 +86,6 @@ TonalPalette TonalPalette::of(const QColor& color)
     return TonalPalette(hue, std::hypot(lab.a, lab.b));
 }
 
-TonalPalette TonalPalette::ofHue(const QColor& color, double chroma)
-{
-    return TonalPalette(of(color).hue(), chroma);
-}
-
 QColor TonalPalette::tone(double lightness) const
 {
     if (lightness >= 100)

@@ -13,8 +13,6 @@ public:
 
     // The hue (CIE LCh degrees) and chroma of an sRGB colour.
     static TonalPalette of(const QColor& color);
-    // The same hue as the colour with the given chroma.
-    static TonalPalette ofHue(const QColor& color, double chroma);
 
     QColor tone(double lightness) const;
     double hue() const { return _hue; }

@@ -3,6 +3,7 @@
 // its receipt. The flow reaches both through these functions, filled from the container.
 
 #include "core/provider_container.h"
+#include "data/services/crash_reporting/crash_reporter.h"
 #include "data/repositories/order_repository_providers.h"
 #include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "data/services/tef/tef_models.h"
@@ -12,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <QCoro/QCoroTask>
 
@@ -33,6 +35,9 @@ struct PaymentEffects {
         createOrderFromCart;
     // The receipt printer of the moment, or an empty function when none is configured.
     std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter;
+    // Sends an error event with extra data to the crash-report server (an approved payment whose
+    // order could not be recorded); empty: nothing is sent.
+    std::function<void(const QString& message, const QVariantMap& extra)> reportError;
 };
 
 // The effects the payment flows use. Its functions look their services up in the container when
@@ -57,6 +62,9 @@ inline const Provider<PaymentEffects> paymentEffectsProvider{"paymentEffectsProv
             auto job = printer->printOrderReceipt(order, storeName, tef);
             co_await job;
         };
+    };
+    effects.reportError = [](const QString& message, const QVariantMap& extra) {
+        CrashReporter::instance().captureMessage(message, QStringLiteral("error"), extra);
     };
     return effects;
 }};

@@ -145,6 +145,13 @@ bool PaymentViewModel::selectPaymentMethodById(const QString& methodId)
 
 void PaymentViewModel::reset()
 {
+    // Only a failed payment goes back to the choice: a running or approved one must stay on screen,
+    // or a second charge could start over it.
+    if (isProcessing() || isSuccess()) {
+        log::line(QStringLiteral("⚠️  Reset ignored: a payment is ") +
+            (isProcessing() ? QStringLiteral("running") : QStringLiteral("approved")));
+        return;
+    }
     ++_run;
     _publish(PaymentIdle{});
 }
@@ -241,9 +248,41 @@ QCoro::Task<std::optional<OrderModel>> PaymentViewModel::_createOrder(PaymentMet
         _cart->clearCart();
         co_return order;
     } catch (...) {
-        log::line("Error creating order: " + log::describe(std::current_exception()));
+        const std::exception_ptr failure = std::current_exception();
+        log::line("Error creating order: " + log::describe(failure));
+        _reportUnrecordedPayment(method, tef, failure);
     }
     co_return std::nullopt;
+}
+
+void PaymentViewModel::_reportUnrecordedPayment(PaymentMethodType method, const TefTransacaoData& tef,
+    const std::exception_ptr& failure) const
+{
+    // The customer has paid: the shop must be able to find the sale from the TEF transaction. Only
+    // identifiers and the amount leave the kiosk, never card data (masked card number, receipts).
+    const QString none = QStringLiteral("none");
+    log::line(QStringLiteral("❌ Approved payment not recorded: amount ") + formatMoney(_amount) + QStringLiteral(", ")
+        + paymentMethodTypeText(method) + QStringLiteral(", nsu ") + tef.nsuTransacao.value_or(none)
+        + QStringLiteral(", authorization ") + tef.codigoAutorizacao.value_or(none) + QStringLiteral(", sequencial ")
+        + tef.sequencial.value_or(none));
+    if (!_effects.reportError)
+        return;
+    QVariantMap extra{
+        {QStringLiteral("amount"), _amount},
+        {QStringLiteral("valor_centavos"), QVariant::fromValue<qint64>(paymentAmountInCentavos(_amount))},
+        {QStringLiteral("payment_method"), paymentMethodTypeText(method)},
+        {QStringLiteral("failure"), QString::fromStdString(log::describe(failure))},
+    };
+    const auto add = [&extra](const char* key, const std::optional<QString>& value) {
+        if (value)
+            extra.insert(QString::fromLatin1(key), *value);
+    };
+    add("nsu_transacao", tef.nsuTransacao);
+    add("codigo_autorizacao", tef.codigoAutorizacao);
+    add("sequencial", tef.sequencial);
+    add("data_hora_transacao", tef.dataHoraTransacao);
+    add("nome_bandeira", tef.nomeBandeira);
+    _effects.reportError(QStringLiteral("Approved payment not recorded"), extra);
 }
 
 QCoro::Task<void> PaymentViewModel::_printReceipt(ProviderContainer* container,

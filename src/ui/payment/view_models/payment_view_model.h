@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,7 +87,8 @@ public:
     void selectPaymentMethod(const PaymentMethod& method);
     // The same for the method card with that id; false when no offered method has it.
     Q_INVOKABLE bool selectPaymentMethodById(const QString& methodId);
-    // Back to PaymentIdle (the try-again button). A payment still running no longer reports here.
+    // Back to PaymentIdle from PaymentError (the try-again button). Ignored, with a log line, while a
+    // payment runs or after it was approved.
     Q_INVOKABLE void reset();
 
 signals:
@@ -101,6 +103,9 @@ private:
     QCoro::Task<void> _pay(std::shared_ptr<PaymentViewModel> self, PaymentMethodType method, std::uint64_t run);
     // Records the order of an approved payment and empties the cart; nothing on any failure (logged).
     QCoro::Task<std::optional<OrderModel>> _createOrder(PaymentMethodType method, TefTransacaoData tef);
+    // Logs and reports an approved payment whose order could not be recorded.
+    void _reportUnrecordedPayment(PaymentMethodType method, const TefTransacaoData& tef,
+        const std::exception_ptr& failure) const;
     // Prints the receipt of a recorded order; runs on its own, touches no view model, logs failures.
     static QCoro::Task<void> _printReceipt(ProviderContainer* container,
         std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter, OrderModel order, TefTransacaoData tef);

@@ -1,0 +1,167 @@
+#include "core/log_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace zelbo::log {
+namespace {
+
+// "2025-03-07 11:05:09.250 " in local time.
+std::string localStamp(std::chrono::system_clock::time_point time)
+{
+    const auto sinceEpoch = time.time_since_epoch();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char text[40];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", local.tm_year + 1900,
+                                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                                static_cast<int>(millis < 0 ? millis + 1000 : millis));
+    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+QString rotatedPath(const QString& path, int index)
+{
+    return path + QLatin1Char('.') + QString::number(index);
+}
+
+}  // namespace
+
+QString LogFile::defaultPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        .filePath(QStringLiteral("logs/zelbo.log"));
+}
+
+LogFile::LogFile(Options options) : _options(std::move(options))
+{
+    if (_options.keptFiles < 1)
+        _options.keptFiles = 1;
+    if (!QDir().mkpath(QFileInfo(_options.path).absolutePath()) || !_open("a")) {
+        line("❌ Log file not written: cannot open " + _options.path.toStdString());
+        return;
+    }
+    _writer = std::thread([this] { _run(); });
+    setFileSink([this](const std::string& text) { _take(text); });
+}
+
+LogFile::~LogFile()
+{
+    if (!_writer.joinable())
+        return;
+    setFileSink({});
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _wake.notify_all();
+    _writer.join();
+    if (_file)
+        std::fclose(_file);
+}
+
+bool LogFile::_open(const char* mode)
+{
+    const QByteArray path = QFile::encodeName(_options.path);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
+    const int fd = ::open(path.constData(), flags, 0600);
+    if (fd < 0)
+        return false;
+    _file = ::fdopen(fd, mode);
+    if (!_file) {
+        ::close(fd);
+        return false;
+    }
+    struct stat info {};
+    _size = ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+    return true;
+}
+
+void LogFile::_take(const std::string& text)
+{
+    // Called under the console's lock: only the time is taken here, the rest waits for the writer.
+    {
+        std::lock_guard lock(_mutex);
+        _queue.push_back({std::chrono::system_clock::now(), text});
+        ++_queued;
+    }
+    _wake.notify_one();
+}
+
+void LogFile::flush()
+{
+    if (!_writer.joinable())
+        return;
+    std::unique_lock lock(_mutex);
+    const std::uint64_t target = _queued;
+    _drained.wait(lock, [&] { return _written >= target; });
+}
+
+void LogFile::_run()
+{
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+        if (_queue.empty() && _stopping)
+            return;
+        std::deque<Block> batch;
+        batch.swap(_queue);
+        lock.unlock();
+        for (const Block& block : batch)
+            _write(block);
+        if (_file)
+            std::fflush(_file);
+        lock.lock();
+        _written += batch.size();
+        _drained.notify_all();
+    }
+}
+
+void LogFile::_write(const Block& block)
+{
+    const std::string stamp = localStamp(block.time);
+    std::size_t start = 0;
+    while (start < block.text.size()) {
+        std::size_t end = block.text.find('\n', start);
+        if (end == std::string::npos)
+            end = block.text.size();
+        std::string text = block.text.substr(start, end - start);
+        start = end + 1;
+        if (_options.scrub)
+            text = _options.scrub(std::move(text));
+        const std::string out = stamp + text + '\n';
+        if (_size > 0 && _size + static_cast<std::int64_t>(out.size()) > _options.maxBytes)
+            _rotate();
+        if (!_file)
+            continue;
+        if (std::fwrite(out.data(), 1, out.size(), _file) == out.size())
+            _size += static_cast<std::int64_t>(out.size());
+    }
+}
+
+void LogFile::_rotate()
+{
+    std::fclose(_file);
+    _file = nullptr;
+    const QString& path = _options.path;
+    QFile::remove(rotatedPath(path, _options.keptFiles - 1));
+    for (int i = _options.keptFiles - 2; i >= 1; --i)
+        QFile::rename(rotatedPath(path, i), rotatedPath(path, i + 1));
+    if (_options.keptFiles > 1)
+        QFile::rename(path, rotatedPath(path, 1));
+    // Reopened empty; should that fail, the next rotation attempt comes with the next line.
+    if (!_open("w"))
+        _open("a");
+}
+
+}  // namespace zelbo::log

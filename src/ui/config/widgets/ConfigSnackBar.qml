@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import Zelbo
+
+// A short message at the bottom of the window for four seconds, green or red.
+Popup {
+    id: snack
+    property alias text: message.text
+    property color tint: "#388E3C"
+
+    // Replaces whatever is shown and starts the four seconds again.
+    function show(messageText, colour) {
+        message.text = messageText
+        tint = colour
+        hideTimer.restart()
+        open()
+    }
+
+    parent: Overlay.overlay
+    x: 32 * ScreenScale.w
+    width: parent ? parent.width - 2 * x : 0
+    y: parent ? parent.height - height - 48 * ScreenScale.h : 0
+    padding: 28 * ScreenScale.w
+    closePolicy: Popup.NoAutoClose
+    modal: false
+    focus: false
+    background: Rectangle {
+        color: snack.tint
+        radius: 8 * ScreenScale.r
+    }
+    contentItem: Label {
+        id: message
+        objectName: "snackBarText"
+        color: "white"
+        wrapMode: Text.WordWrap
+        font.pixelSize: 28 * ScreenScale.sp
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 4000
+        onTriggered: snack.close()
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Zelbo
+
+// One field of the configuration form: an outlined box with its label on the border, the hint
+// while empty, and the message of the last save's check under it.
+Column {
+    id: field
+    property string label: ""
+    property string hint: ""
+    // Shown as dots (secrets).
+    property bool obscured: false
+    // Lines of text shown at once (the store configuration shows three).
+    property int lines: 1
+    // The form's value; `edited` carries what the operator typed.
+    property string value: ""
+    property string errorText: ""
+    readonly property Item input: lines > 1 ? area : line
+    signal edited(string text)
+
+    spacing: 6 * ScreenScale.h
+
+    Item {
+        width: field.width
+        height: (field.lines > 1 ? area.implicitHeight : line.implicitHeight) + 16 * ScreenScale.h
+
+        Rectangle {
+            id: outline
+            anchors.fill: parent
+            anchors.topMargin: 16 * ScreenScale.h
+            radius: 8 * ScreenScale.r
+            color: "transparent"
+            border.width: field.input.activeFocus ? Math.max(2, 4 * ScreenScale.r) : Math.max(1, 2 * ScreenScale.r)
+            border.color: field.errorText.length > 0 ? Material.color(Material.Red)
+                        : field.input.activeFocus ? Material.primary : "#9E9E9E"
+        }
+
+        TextField {
+            id: line
+            objectName: field.objectName + "Input"
+            visible: field.lines === 1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: outline.top
+            leftPadding: 24 * ScreenScale.w
+            rightPadding: 24 * ScreenScale.w
+            topPadding: 22 * ScreenScale.h
+            bottomPadding: 22 * ScreenScale.h
+            font.pixelSize: 28 * ScreenScale.sp
+            background: null
+            text: field.value
+            placeholderText: field.hint
+            echoMode: field.obscured ? TextInput.Password : TextInput.Normal
+            onTextEdited: field.edited(text)
+            Accessible.name: field.label
+            Accessible.description: field.errorText.length > 0 ? field.errorText : field.hint
+        }
+
+        TextArea {
+            id: area
+            objectName: field.objectName + "Input"
+            visible: field.lines > 1
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: outline.top
+            leftPadding: 24 * ScreenScale.w
+            rightPadding: 24 * ScreenScale.w
+            topPadding: 22 * ScreenScale.h
+            bottomPadding: 22 * ScreenScale.h
+            font.pixelSize: 28 * ScreenScale.sp
+            background: null
+            wrapMode: TextEdit.Wrap
+            height: Math.max(implicitHeight, field.lines * font.pixelSize * 1.4 + topPadding + bottomPadding)
+            text: field.value
+            placeholderText: field.hint
+            onTextChanged: if (activeFocus && text !== field.value) field.edited(text)
+            Accessible.name: field.label
+            Accessible.description: field.errorText.length > 0 ? field.errorText : field.hint
+        }
+
+        // The label sits on the outline, over a patch of the page's colour.
+        Label {
+            x: 16 * ScreenScale.w
+            y: 16 * ScreenScale.h - height / 2
+            leftPadding: 8 * ScreenScale.w
+            rightPadding: 8 * ScreenScale.w
+            text: field.label
+            font.pixelSize: 22 * ScreenScale.sp
+            color: field.errorText.length > 0 ? Material.color(Material.Red)
+                 : field.input.activeFocus ? Material.primary : "#616161"
+            background: Rectangle { color: AppTheme.pageBackground }
+            Accessible.ignored: true
+        }
+    }
+
+    Label {
+        objectName: field.objectName + "Error"
+        visible: field.errorText.length > 0
+        leftPadding: 24 * ScreenScale.w
+        text: field.errorText
+        color: Material.color(Material.Red)
+        font.pixelSize: 22 * ScreenScale.sp
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import Zelbo
+
+// For trying the kiosk without a TEF service (local flag "show-payment-simulation"): ends the
+// simulated payment being waited for as approved or refused. Nothing is charged, recorded or printed.
+Row {
+    id: buttons
+
+    required property PaymentWatcher payment
+
+    objectName: "devSimulationButtons"
+    spacing: 24 * ScreenScale.w
+
+    PaymentActionButton {
+        objectName: "simulateSuccessButton"
+        text: qsTrId("simulateSuccessButton")
+        fillColor: "#2E7D32"
+        onClicked: buttons.payment.simulateSuccess()
+    }
+    PaymentActionButton {
+        objectName: "simulateErrorButton"
+        text: qsTrId("simulateErrorButton")
+        fillColor: "#C62828"
+        onClicked: buttons.payment.simulateError()
+    }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Zelbo
+
+// Waiting for a PIX payment, in PIX's own colour.
+PaymentWaitingLayout {
+    objectName: "paymentPixView"
+    glyph: Icons.qrCode
+    iconColor: "#32BCAD"
+    title: "PIX"
+}

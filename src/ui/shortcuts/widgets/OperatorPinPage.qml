@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Zelbo
+
+// Asks for the operator PIN before an operator page opens (only when the installation sets one).
+// A wrong PIN opens nothing; after five wrong tries in a row the prompt is refused for a minute.
+ZelboPage {
+    id: page
+    objectName: "operatorPinPage"
+    title: "Operator PIN"
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
+
+    // The process's gate (KeyboardShortcutHandler.pinGate).
+    required property var gate
+    // The page to open once the PIN is right: "config" or "status".
+    required property string target
+    property string message: ""
+
+
+    function unlock() {
+        const verdict = gate.attempt(pinField.text)
+        pinField.text = ""
+        if (verdict === "accepted") {
+            message = ""
+            const target = page.target
+            // The PIN page gives its place to the page it guarded.
+            Navigator.back()
+            if (target === "status")
+                Navigator.openStatus()
+            else
+                Navigator.openConfig()
+        } else {
+            showVerdict(verdict)
+        }
+    }
+    function showVerdict(verdict) {
+        if (verdict === "unavailable")
+            message = "The operator PIN setting could not be read. See the kiosk's log."
+        else if (verdict === "locked" || gate.locked)
+            message = "Too many wrong PINs. Try again in " + gate.secondsLeft() + " s."
+        else
+            message = "Wrong PIN. " + gate.attemptsLeft + (gate.attemptsLeft === 1 ? " try left." : " tries left.")
+    }
+
+    Component.onCompleted: {
+        if (gate.unavailable)
+            showVerdict("unavailable")
+        else if (gate.locked)
+            showVerdict("locked")
+        pinField.forceActiveFocus()
+    }
+
+    // The countdown while the prompt is refused.
+    Timer {
+        interval: 1000
+        repeat: true
+        running: page.gate.locked
+        onTriggered: page.showVerdict("locked")
+    }
+    Connections {
+        target: page.gate
+        function onLockChanged() {
+            if (!page.gate.locked && page.message.startsWith("Too many"))
+                page.message = ""
+        }
+    }
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 96 * ScreenScale.w, 720 * ScreenScale.w)
+        spacing: 32 * ScreenScale.h
+
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            glyph: Icons.lock
+            color: AppTheme.colorScheme.primary
+            size: 128 * ScreenScale.sp
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: page.target === "status" ? "Enter the operator PIN to open the service status page."
+                                           : "Enter the operator PIN to open the configuration page."
+            font.pixelSize: 30 * ScreenScale.sp
+        }
+        TextField {
+            id: pinField
+            objectName: "pinField"
+            Layout.fillWidth: true
+            enabled: !page.gate.locked && !page.gate.unavailable
+            echoMode: TextInput.Password
+            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+            placeholderText: "PIN"
+            font.pixelSize: 36 * ScreenScale.sp
+            horizontalAlignment: TextInput.AlignHCenter
+            Accessible.name: "Operator PIN"
+            onAccepted: page.unlock()
+        }
+        Button {
+            objectName: "unlockButton"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 104 * ScreenScale.h
+            enabled: pinField.enabled && pinField.text.length > 0
+            highlighted: true
+            Material.accent: AppTheme.colorScheme.primary
+            text: "Unlock"
+            font.pixelSize: 30 * ScreenScale.sp
+            onClicked: page.unlock()
+        }
+        Label {
+            objectName: "pinMessage"
+            Layout.fillWidth: true
+            visible: page.message.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: page.message
+            color: "#D32F2F"
+            font.pixelSize: 26 * ScreenScale.sp
+        }
+    }
+}

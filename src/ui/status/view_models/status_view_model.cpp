@@ -1,0 +1,334 @@
+#include "ui/status/view_models/status_view_model.h"
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "data/database/database_providers.h"
+#include "data/services/minio/minio_providers.h"
+#include "data/services/nats/nats_providers.h"
+#include "data/services/tef/tef_providers.h"
+#include "ui/status/view_models/api_reachability.h"
+
+#include <QPointer>
+
+#include <optional>
+#include <string_view>
+
+namespace zelbo {
+namespace {
+
+// The TEF card's address line: the service's usual place on this machine.
+const QString kTefDetails = QStringLiteral("localhost:8080");
+
+std::u16string_view units(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+ServiceState okState(ServiceState card, QString message)
+{
+    card.serviceStatus = ServiceStatus::ok;
+    card.message = std::move(message);
+    return card;
+}
+
+ServiceState errorState(ServiceState card, QString message)
+{
+    card.serviceStatus = ServiceStatus::error;
+    card.message = std::move(message);
+    return card;
+}
+
+// The test page: centred, bold title, the time, the port, "Test OK", then the cut.
+void printTestPage(PrinterCommand& printer, const std::string& port, const QString& now)
+{
+    printer.openPrinterPort(port);
+    try {
+        printer.initialize();
+        printer.center();
+        printer.enableBold();
+        printer.printText(u"=== PRINTER TEST ===");
+        printer.lineFeed();
+        printer.disableBold();
+        printer.printText(units(QStringLiteral("Date: ") + now));
+        printer.lineFeed();
+        printer.printText(units(QStringLiteral("Port: ") + QString::fromStdString(port)));
+        printer.lineFeed();
+        printer.lineFeed();
+        printer.printText(u"Test OK");
+        printer.lineFeed();
+        printer.cancelCenter();
+        printer.lineFeed();
+        printer.cutPaper();
+    } catch (...) {
+        try {
+            printer.closePrinterPort();
+        } catch (...) {
+        }
+        throw;
+    }
+    try {
+        printer.closePrinterPort();
+    } catch (...) {
+        // The page went out; a failing close changes nothing for the operator.
+    }
+}
+
+}  // namespace
+
+StatusViewModel::StatusViewModel(ProviderContainer& container, std::shared_ptr<PrinterWorker> printerWorker,
+                                 Options options, QObject* parent)
+    : QObject(parent), _container(&container), _printerWorker(std::move(printerWorker)), _options(std::move(options))
+{
+}
+
+QString StatusViewModel::_formatError(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const HttpClientError& failure) {
+        return failure.message();
+    } catch (const TefHttpError& failure) {
+        return failure.message();
+    } catch (...) {
+    }
+    QString text = QString::fromStdString(log::describe(error));
+    if (text.size() <= maxErrorLength)
+        return text;
+    int cut = maxErrorLength;
+    // Never split a character outside the basic plane in two.
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("...");
+}
+
+QCoro::Task<> StatusViewModel::checkAll()
+{
+    QPointer<StatusViewModel> self(this);
+    std::optional<db::ZelboConfigData> config;
+    try {
+        auto reading = _container->future(zelboConfigProvider);
+        config = co_await reading;
+    } catch (...) {
+        // The stored row could not be read: every card says why.
+        const QString reason = _formatError(std::current_exception());
+        if (!self)
+            co_return;
+        const ServiceState failed{ServiceStatus::error, reason, std::nullopt};
+        _publish(StatusState{failed, failed, failed, failed, failed, std::nullopt});
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!config) {
+        _publish(StatusState{});
+        co_return;
+    }
+
+    const auto checkingOrNot = [](const std::optional<QString>& setting) {
+        return setting ? ServiceStatus::checking : ServiceStatus::notConfigured;
+    };
+    _publish(StatusState{
+        .printer = {checkingOrNot(config->printerPort), std::nullopt, config->printerPort},
+        .tef = {ServiceStatus::checking, std::nullopt, kTefDetails},
+        .nats = {ServiceStatus::checking, std::nullopt, config->natsUrl},
+        .api = {ServiceStatus::checking, std::nullopt, config->apiBaseUrl},
+        .minio = {checkingOrNot(config->minioEndpoint), std::nullopt, config->minioEndpoint},
+        .printerTestResult = std::nullopt,
+    });
+
+    // All five start before any is awaited, so they run side by side.
+    auto printer = _checkPrinter();
+    auto tef = _checkTef();
+    auto nats = _checkNats();
+    auto api = _checkApi(config->apiBaseUrl);
+    auto minio = _checkMinio(config->minioBucket.value_or(QString()));
+    co_await printer;
+    co_await tef;
+    co_await nats;
+    co_await api;
+    co_await minio;
+}
+
+QCoro::Task<> StatusViewModel::_checkPrinter()
+{
+    if (_state.printer.serviceStatus != ServiceStatus::notConfigured)
+        _setCard(&StatusState::printer, okState(_state.printer, QStringLiteral("Configured")));
+    co_return;
+}
+
+QCoro::Task<> StatusViewModel::_checkTef()
+{
+    QPointer<StatusViewModel> self(this);
+    std::optional<QString> failure;
+    std::optional<QString> success;
+    try {
+        auto obtaining = _container->future(tefClientProvider);
+        std::shared_ptr<TefClient> client = co_await obtaining;
+        if (!client) {
+            failure = QStringLiteral("Client not available");
+        } else {
+            auto askingHealth = client->health();
+            const TefHealthResponse health = co_await askingHealth;
+            if (!health.isOk()) {
+                failure = QStringLiteral("Health: ") + health.status;
+            } else {
+                auto askingStatus = client->status();
+                const TefStatusResponse status = co_await askingStatus;
+                success = QStringLiteral("Status: ") + status.status;
+            }
+        }
+    } catch (...) {
+        failure = _formatError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (success)
+        _setCard(&StatusState::tef, okState(_state.tef, *success));
+    else
+        _setCard(&StatusState::tef, errorState(_state.tef, failure.value_or(QString())));
+}
+
+QCoro::Task<> StatusViewModel::_checkNats()
+{
+    QPointer<StatusViewModel> self(this);
+    ServiceStatus outcome = ServiceStatus::error;
+    QString message;
+    try {
+        auto obtaining = _container->future(natsServiceProvider);
+        std::shared_ptr<NatsService> service = co_await obtaining;
+        if (!service) {
+            message = QStringLiteral("Service not available");
+        } else if (service->isConnected()) {
+            outcome = ServiceStatus::ok;
+            message = QStringLiteral("Connected");
+        } else {
+            message = QStringLiteral("Disconnected");
+        }
+    } catch (...) {
+        message = _formatError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    ServiceState card = _state.nats;
+    card.serviceStatus = outcome;
+    card.message = message;
+    _setCard(&StatusState::nats, card);
+}
+
+QCoro::Task<> StatusViewModel::_checkApi(QString apiBaseUrl)
+{
+    QPointer<StatusViewModel> self(this);
+    std::optional<int> status;
+    QString failure;
+    try {
+        auto fetching = fetchHttpStatus(apiBaseUrl, _options.apiTimeout, _options.apiTimeout);
+        status = co_await fetching;
+    } catch (...) {
+        failure = _formatError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!status) {
+        _setCard(&StatusState::api, errorState(_state.api, failure));
+    } else if (*status >= 200 && *status <= 299) {
+        _setCard(&StatusState::api, okState(_state.api, QStringLiteral("Reachable")));
+    } else {
+        // Any answer means the API is there.
+        _setCard(&StatusState::api, okState(_state.api, QStringLiteral("Reachable (HTTP %1)").arg(*status)));
+    }
+}
+
+QCoro::Task<> StatusViewModel::_checkMinio(QString bucket)
+{
+    if (_state.minio.serviceStatus == ServiceStatus::notConfigured)
+        co_return;
+    QPointer<StatusViewModel> self(this);
+    std::shared_ptr<MinioService> service;
+    std::optional<QString> failure;
+    try {
+        auto obtaining = _container->future(minioServiceProvider);
+        service = co_await obtaining;
+        if (!service)
+            failure = QStringLiteral("Service not available");
+    } catch (...) {
+        failure = _formatError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _setCard(&StatusState::minio, errorState(_state.minio, *failure));
+        co_return;
+    }
+    // The existence test never fails; it answers whether the store's health object can be read.
+    auto testing = service->objectExists();
+    const bool answered = co_await testing;
+    if (!self)
+        co_return;
+    if (answered)
+        _setCard(&StatusState::minio, okState(_state.minio, QStringLiteral("Bucket: ") + bucket));
+    else
+        _setCard(&StatusState::minio,
+                 errorState(_state.minio, QStringLiteral("Bucket: ") + bucket + QStringLiteral(" (health check failed)")));
+}
+
+QCoro::Task<> StatusViewModel::testPrinter()
+{
+    if (_state.printerTestResult == QLatin1String(printingText))
+        co_return;
+    QPointer<StatusViewModel> self(this);
+    const auto setResult = [this](QString result) {
+        StatusState next = _state;
+        next.printerTestResult = std::move(result);
+        _publish(std::move(next));
+    };
+    setResult(QString::fromLatin1(printingText));
+
+    std::optional<db::ZelboConfigData> config;
+    try {
+        auto reading = _container->future(zelboConfigProvider);
+        config = co_await reading;
+    } catch (...) {
+        if (self)
+            setResult(QStringLiteral("Print failed: ") + QString::fromStdString(log::describe(std::current_exception())));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!config || !config->printerPort) {
+        setResult(QStringLiteral("Printer not configured"));
+        co_return;
+    }
+
+    auto command = std::make_shared<BematechPrinterCommand>(_options.printerPause);
+    auto job = [port = config->printerPort->toStdString(),
+                now = Clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))](PrinterCommand& printer) {
+        printTestPage(printer, port, now);
+    };
+    QString result = QStringLiteral("Test print sent successfully");
+    try {
+        auto printing = _printerWorker->run(std::move(command), std::move(job));
+        co_await printing;
+    } catch (...) {
+        result = QStringLiteral("Print failed: ") + QString::fromStdString(log::describe(std::current_exception()));
+    }
+    if (self)
+        setResult(std::move(result));
+}
+
+void StatusViewModel::_setCard(ServiceState StatusState::*card, ServiceState value)
+{
+    StatusState next = _state;
+    next.*card = std::move(value);
+    _publish(std::move(next));
+}
+
+void StatusViewModel::_publish(StatusState next)
+{
+    if (next == _state)
+        return;
+    _state = std::move(next);
+    emit stateChanged();
+}
+
+}  // namespace zelbo

@@ -1,0 +1,92 @@
+#pragma once
+// The service status page: checks the printer, the TEF service, NATS, the back-office API and the
+// object store, and prints a test page.
+
+#include "core/provider_container.h"
+#include "core/shared_qobject.h"
+#include "data/services/receipt_printer/printer_worker.h"
+#include "data/services/receipt_printer/receipt_printer_providers.h"
+#include "printer/brands/bematech_printer_command.h"
+#include "ui/status/view_models/status_state.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+
+namespace zelbo {
+
+// Holds the StatusState and publishes a new one on every change (stateChanged). Services come from the
+// container, read when a check runs (never watched). Lives on the event loop's thread; checks still
+// running when it goes publish nothing.
+class StatusViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Limits of the API check, for connecting and for the answer.
+        std::chrono::milliseconds apiTimeout{5000};
+        // The pause before the test page's cut (empty: the printer's real pause).
+        BematechPrinterCommand::Pause printerPause;
+    };
+
+    // The longest failure text a card shows whole; longer ones are cut and end in "...".
+    static constexpr int maxErrorLength = 80;
+    // What the test-print result reads while the page is being printed.
+    static constexpr const char* printingText = "Printing...";
+
+    StatusViewModel(ProviderContainer& container, std::shared_ptr<PrinterWorker> printerWorker,
+                    Options options, QObject* parent = nullptr);
+    StatusViewModel(ProviderContainer& container, std::shared_ptr<PrinterWorker> printerWorker,
+                    QObject* parent = nullptr)
+        : StatusViewModel(container, std::move(printerWorker), Options{}, parent)
+    {
+    }
+
+    const StatusState& state() const { return _state; }
+
+    // Resets the cards from the configuration row and runs the five checks side by side; completes
+    // when all have finished. Without a row every card is "not configured".
+    QCoro::Task<> checkAll();
+    // Prints the test page on the configured port and records the outcome in printerTestResult.
+    // Does nothing while a test page is being printed.
+    QCoro::Task<> testPrinter();
+
+    // The short text of a failure on a card: an HTTP client's own message (or its kind's name), any
+    // other failure's text form cut to 80 characters followed by "...".
+    static QString _formatError(const std::exception_ptr& error);
+
+signals:
+    void stateChanged();
+
+private:
+    QCoro::Task<> _checkPrinter();
+    QCoro::Task<> _checkTef();
+    QCoro::Task<> _checkNats();
+    QCoro::Task<> _checkApi(QString apiBaseUrl);
+    QCoro::Task<> _checkMinio(QString bucket);
+
+    // Replaces one card of the current state.
+    void _setCard(ServiceState StatusState::*card, ServiceState value);
+    void _publish(StatusState next);
+
+    ProviderContainer* _container;
+    std::shared_ptr<PrinterWorker> _printerWorker;
+    Options _options;
+    StatusState _state;
+};
+
+// The status page's view model: made when the page first reads it, dropped when the page closes, so
+// every opening starts with every card "not configured".
+inline const Provider<std::shared_ptr<StatusViewModel>> statusViewModelProvider{
+    "statusViewModelProvider",
+    [](Ref& ref) {
+        return makeSharedQObject<StatusViewModel>(ref.container(), ref.read(printerWorkerProvider));
+    },
+    Lifetime::AutoDispose};
+
+}  // namespace zelbo

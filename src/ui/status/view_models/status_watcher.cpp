@@ -1,0 +1,78 @@
+#include "ui/status/view_models/status_watcher.h"
+
+namespace zelbo {
+
+StatusWatcher::StatusWatcher(QObject* parent) : EntryWatcher(parent) {}
+
+Subscription StatusWatcher::subscribe(ProviderContainer& container)
+{
+    auto subscription = container.listen(statusViewModelProvider, [this]() {
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                if (this->container())
+                    _refresh(*this->container());
+            },
+            Qt::QueuedConnection);
+    });
+    _refresh(container);
+    return subscription;
+}
+
+void StatusWatcher::_refresh(ProviderContainer& container)
+{
+    std::shared_ptr<StatusViewModel> viewModel = container.read(statusViewModelProvider);
+    if (viewModel == _viewModel)
+        return;
+    QObject::disconnect(_stateConnection);
+    _viewModel = std::move(viewModel);
+    if (_viewModel)
+        _stateConnection = connect(_viewModel.get(), &StatusViewModel::stateChanged, this,
+                                   &StatusWatcher::viewStateChanged);
+    emit viewStateChanged();
+}
+
+QVariantMap StatusWatcher::_card(ServiceState StatusState::*card) const
+{
+    const ServiceState state = _viewModel ? _viewModel->state().*card : ServiceState{};
+    return QVariantMap{
+        {QStringLiteral("status"), serviceStatusName(state.serviceStatus)},
+        {QStringLiteral("message"), state.message.value_or(QString())},
+        {QStringLiteral("hasMessage"), state.message.has_value()},
+        {QStringLiteral("details"), state.details.value_or(QStringLiteral("Not configured"))},
+    };
+}
+
+QString StatusWatcher::printerTestResult() const
+{
+    return _viewModel ? _viewModel->state().printerTestResult.value_or(QString()) : QString();
+}
+
+bool StatusWatcher::isPrinting() const
+{
+    return printerTestResult() == QLatin1String(StatusViewModel::printingText);
+}
+
+bool StatusWatcher::printerTestFailed() const
+{
+    return !isPrinting() && printerTestResult().contains(QLatin1String("failed"), Qt::CaseSensitive);
+}
+
+bool StatusWatcher::canTestPrinter() const
+{
+    return _viewModel && _viewModel->state().printer.serviceStatus != ServiceStatus::notConfigured;
+}
+
+void StatusWatcher::checkAll()
+{
+    if (_viewModel)
+        [[maybe_unused]] auto running = _viewModel->checkAll();
+}
+
+void StatusWatcher::testPrinter()
+{
+    if (_viewModel)
+        [[maybe_unused]] auto running = _viewModel->testPrinter();
+}
+
+}  // namespace zelbo
