@@ -112,6 +112,8 @@ bool statusPage(ShellHarness& shell)
             return true;
         },
         8000);
+}
+
 // The payment pages: a cart of the tool's own and the demo's TEF simulator, told what to answer.
 zelbo::ProviderContainer* payingContainer = nullptr;
 zelbo::Subscription cartHold;
@@ -143,6 +145,25 @@ void endRunningPayment(ShellHarness& shell)
 {
     ShellHarness::waitUntil(
         [&] { return !shown(shell, "paymentCardView") && !shown(shell, "paymentPixView"); }, 15000);
+}
+
+// The cart page with two lines of the demo menu (pictures included), as the customer fills it.
+bool cartPage(ShellHarness& shell)
+{
+    endRunningPayment(shell);
+    if (!productList(shell))
+        return false;
+    auto* model = shell.find(QStringLiteral("productGrid"))->property("model").value<zelbo::ProductGridModel*>();
+    if (!model || model->products().size() < 2)
+        return false;
+    const auto provider = zelbo::cartViewModelProvider(QStringLiteral("pt"));
+    cartHold = payingContainer->listen(provider);
+    auto cart = payingContainer->read(provider);
+    cart->clearCart();
+    cart->addItem(zelbo::test::line(QStringLiteral("line-1"), model->products()[0], 2, QStringLiteral("sem cebola")));
+    cart->addItem(zelbo::test::line(QStringLiteral("line-2"), model->products()[1], 1));
+    shell.singleton<zelbo::Navigator>("Navigator")->openCart();
+    return shell.waitForPage(QStringLiteral("cartScreen"));
 }
 
 // The payment page over a cart of two lines (38.70), at the method choice.
@@ -248,6 +269,9 @@ int main(int argc, char* argv[])
         {"product-list-en", {1080, 1920}, "en", productList},
         {"product-detail", {1080, 1920}, "pt", productDetail},
         {"product-detail-landscape", {1920, 1080}, "pt", productDetail},
+        {"product-list-es", {1080, 1920}, "es", productList},
+        {"product-detail-es", {1080, 1920}, "es", productDetail},
+        {"cart", {1080, 1920}, "pt", cartPage},
     };
     int failed = 0;
     for (const Shot& shot : shots) {
