@@ -36,7 +36,8 @@ protected:
         product("pao", "Pão de queijo", "Porção com 6", 9.5, R"(["lanches"])", "simples");
         product("noite", "Sopa da noite", "Só à noite", 12, R"(["sobremesas"])", "simples",
                 QStringLiteral(R"({"start_time":"22:00","end_time":"02:00"})"));
-        product("pudim", "Pudim", "Sobremesa da casa", 12.5, R"(["sobremesas"])", "simples");
+        // A description longer than a card has room for.
+        product("pudim", "Pudim", "Pudim de leite condensado com calda de caramelo, feito todos os dias na casa e servido gelado", 12.5, R"(["sobremesas"])", "simples");
     }
 
     void category(const QString& id, const QString& name, std::int64_t order)

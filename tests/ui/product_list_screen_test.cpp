@@ -90,13 +90,29 @@ TEST_F(ProductListScreen, GridColumnsFollowTheWindowWidthWithItsMarginsGapsAndCe
         EXPECT_NEAR(below.y() - (first.y() + shown[0]->height()), 20 * scale->h(), 0.6);
         // The panel is 350 w wide.
         EXPECT_NEAR(_shell.find(QStringLiteral("categoryPanel"))->width(), 350 * scale->w(), 0.6);
+        // However short the card, its price is drawn whole inside it, below the name and description.
+        for (QQuickItem* card : shown) {
+            SCOPED_TRACE(card->objectName().toStdString());
+            auto* price = card->findChild<QQuickItem*>(QStringLiteral("productCardPrice"));
+            auto* name = card->findChild<QQuickItem*>(QStringLiteral("productCardName"));
+            auto* description = card->findChild<QQuickItem*>(QStringLiteral("productCardDescription"));
+            ASSERT_TRUE(price && name && description);
+            ASSERT_TRUE(isShown(price));
+            const QRectF inCard = price->mapRectToItem(card, QRectF(0, 0, price->width(), price->height()));
+            EXPECT_GE(inCard.top(), 0);
+            EXPECT_LE(inCard.bottom(), card->height() + 0.5);
+            EXPECT_GE(price->height() + 0.5, price->property("implicitHeight").toDouble());
+            const QRectF nameInCard = name->mapRectToItem(card, QRectF(0, 0, name->width(), name->height()));
+            EXPECT_LE(nameInCard.bottom(), inCard.top() + 0.5);
+            if (isShown(description)) {
+                const QRectF text = description->mapRectToItem(card, QRectF(0, 0, description->width(), description->height()));
+                EXPECT_LE(text.bottom(), inCard.top() + 0.5);
+            }
+        }
     }
 }
 
-// Disabled: on a loaded machine the tap on "Todos os Produtos" after a search in a category is
-// sometimes not taken (the entry stays unselected); the rules themselves are covered by the view
-// model's tests. To be made reliable before it runs again.
-TEST_F(ProductListScreen, DISABLED_CategoryAndSearchNarrowTogether)
+TEST_F(ProductListScreen, CategoryAndSearchNarrowTogether)
 {
     ASSERT_TRUE(openMenu());
     ASSERT_TRUE(waitForGrid(allAvailable));

@@ -21,6 +21,12 @@ AbstractButton {
     // The picture that moves into the detail page ("product-image-" + id).
     readonly property Item picture: pictureBox
 
+    // The card's texts keep the design's sizes on the portrait screen the design is drawn for; a
+    // card narrower than the design's (landscape, four columns) shrinks them with it, so that the
+    // name and the price always fit in its lower two fifths.
+    readonly property real textScale: Math.min(ScreenScale.sp, width / designWidth)
+    readonly property real designWidth: 331
+
     // A tap on a product that can be ordered now; other taps are ignored.
     signal tap()
 
@@ -93,12 +99,12 @@ AbstractButton {
                         anchors.centerIn: parent
                         text: qsTrId("unavailableBadge")
                         color: AppTheme.colorScheme.onError
-                        font.pixelSize: 22 * ScreenScale.sp
+                        font.pixelSize: 22 * card.textScale
                         font.bold: true
-                        leftPadding: 16 * ScreenScale.w
-                        rightPadding: 16 * ScreenScale.w
-                        topPadding: 8 * ScreenScale.h
-                        bottomPadding: 8 * ScreenScale.h
+                        leftPadding: 16 * card.textScale
+                        rightPadding: 16 * card.textScale
+                        topPadding: 8 * card.textScale
+                        bottomPadding: 8 * card.textScale
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         background: Rectangle {
@@ -114,14 +120,15 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 14 * ScreenScale.w
-            spacing: 4 * ScreenScale.h
+            Layout.margins: 14 * card.textScale
+            spacing: 4 * card.textScale
 
             Label {
                 objectName: "productCardName"
                 Layout.fillWidth: true
+                Layout.minimumHeight: implicitHeight
                 text: card.name
-                font.pixelSize: 26 * ScreenScale.sp
+                font.pixelSize: 26 * card.textScale
                 font.bold: true
                 color: AppTheme.colorScheme.onSurface
                 wrapMode: Text.Wrap
@@ -130,21 +137,29 @@ AbstractButton {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
+            // Takes what the name and the price leave: on a short card it gives up lines (ellipsis)
+            // so that the price is always seen.
             Label {
                 objectName: "productCardDescription"
                 Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 0
+                Layout.preferredHeight: implicitHeight
                 visible: text !== ""
                 text: card.description
-                font.pixelSize: 20 * ScreenScale.sp
+                font.pixelSize: 20 * card.textScale
                 color: AppTheme.colorScheme.onSurfaceVariant
+                verticalAlignment: Text.AlignTop
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
+                clip: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
             Item {
                 Layout.fillHeight: true
+                visible: !card.description
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -153,7 +168,7 @@ AbstractButton {
                     objectName: "productCardPrice"
                     Layout.fillWidth: true
                     text: card.formattedPrice
-                    font.pixelSize: 28 * ScreenScale.sp
+                    font.pixelSize: 28 * card.textScale
                     font.bold: true
                     color: AppTheme.colorScheme.primary
                     Accessible.role: Accessible.StaticText
@@ -163,7 +178,7 @@ AbstractButton {
                     objectName: "productCardOptionsIcon"
                     visible: card.showsOptionsIcon
                     glyph: Icons.tune
-                    size: 30 * ScreenScale.sp
+                    size: 30 * card.textScale
                     color: AppTheme.colorScheme.onSurfaceVariant
                 }
             }
