@@ -184,6 +184,35 @@ TEST_F(ProductListTest, CategoryAndSearchCombine)
     EXPECT_TRUE(shown(*list).empty());
 }
 
+// A customer taps faster than the database answers: a search still reading a category must not
+// bring that category back over a later tap, and the latest search wins.
+TEST_F(ProductListTest, OverlappingRequestsEndWithTheLatestCategoryAndSearch)
+{
+    addMenu();
+    auto list = loadedList();
+    await(list->selectCategory(QString("drinks")));
+
+    auto search = list->searchProducts("a");  // reads the drinks from the database
+    await(list->selectCategory(std::nullopt));
+    await(std::move(search));
+    EXPECT_EQ(list->state().value().selectedCategoryId(), std::nullopt);
+    EXPECT_EQ(list->state().value().searchQuery(), "a");
+    EXPECT_EQ(shown(*list), (QStringList{"p-1", "p-2", "p-3", "p-4", "p-5"}));
+
+    await(list->selectCategory(QString("dishes")));
+    auto first = list->searchProducts("f");
+    auto second = list->searchProducts("fra");
+    auto other = list->selectCategory(QString("drinks"));
+    await(std::move(first));
+    await(std::move(second));
+    await(std::move(other));
+    EXPECT_EQ(list->state().value().selectedCategoryId(), "drinks");
+    EXPECT_EQ(list->state().value().searchQuery(), "fra");
+    EXPECT_TRUE(shown(*list).empty());
+    await(list->clearSearch());
+    EXPECT_EQ(shown(*list), (QStringList{"p-2", "p-4"}));
+}
+
 TEST_F(ProductListTest, OnlyCategoryReadsSeeTheDatabaseChangeUntilTheNextLoad)
 {
     addMenu();

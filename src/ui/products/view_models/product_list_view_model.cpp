@@ -78,42 +78,58 @@ QCoro::Task<ProductListState> ProductListViewModel::_currentData()
 
 QCoro::Task<> ProductListViewModel::selectCategory(std::optional<QString> categoryId)
 {
-    QPointer<ProductListViewModel> self(this);
-    auto currentTask = _currentData();
-    const ProductListState current = co_await currentTask;
-    std::vector<Product> products;
-    if (!categoryId) {
-        products = current.allProducts();
-    } else {
-        auto repository = _repository;
-        auto task = repository->getProductsByCategory(*categoryId);
-        products = co_await task;
-        if (!self)
-            co_return;
-    }
-    products = _applySearch(std::move(products), current.searchQuery());
-    _publish(AsyncValue<ProductListState>::data(
-        current.copyWith({.filteredProducts = std::move(products), .selectedCategoryId = std::move(categoryId)})));
+    _askedCategory = std::move(categoryId);
+    auto task = _narrow();
+    co_await task;
 }
 
 QCoro::Task<> ProductListViewModel::searchProducts(QString query)
 {
+    _askedQuery = std::move(query);
+    auto task = _narrow();
+    co_await task;
+}
+
+// Category and search requests overlap (a tap on a category while a search still reads the
+// database): each one records what it asks, and only the latest publishes, with everything asked
+// so far. An earlier result arriving late can never put back an older category or search.
+QCoro::Task<> ProductListViewModel::_narrow()
+{
+    const std::uint64_t generation = ++_narrowGeneration;
     QPointer<ProductListViewModel> self(this);
-    auto currentTask = _currentData();
-    const ProductListState current = co_await currentTask;
-    std::vector<Product> products;
-    if (!current.selectedCategoryId()) {
-        products = current.allProducts();
-    } else {
-        auto repository = _repository;
-        auto task = repository->getProductsByCategory(*current.selectedCategoryId());
-        products = co_await task;
-        if (!self)
+    try {
+        auto currentTask = _currentData();
+        const ProductListState current = co_await currentTask;
+        if (!self || generation != _narrowGeneration)
             co_return;
+        const std::uint64_t load = _loadGeneration;
+        std::optional<QString> category = _askedCategory ? *_askedCategory : current.selectedCategoryId();
+        QString query = _askedQuery ? *_askedQuery : current.searchQuery();
+        std::vector<Product> products;
+        if (!category) {
+            products = current.allProducts();
+        } else {
+            auto repository = _repository;
+            auto task = repository->getProductsByCategory(*category);
+            products = co_await task;
+            // Superseded by a later request, or the list was loaded again meanwhile.
+            if (!self || generation != _narrowGeneration || load != _loadGeneration || !_state.hasValue() ||
+                _state.isLoading())
+                co_return;
+        }
+        _askedCategory.reset();
+        _askedQuery.reset();
+        products = _applySearch(std::move(products), query);
+        _publish(AsyncValue<ProductListState>::data(_state.value().copyWith(
+            {.filteredProducts = std::move(products), .selectedCategoryId = std::move(category), .searchQuery = std::move(query)})));
+    } catch (...) {
+        // The failed request is forgotten; the state stays as it was.
+        if (self && generation == _narrowGeneration) {
+            _askedCategory.reset();
+            _askedQuery.reset();
+        }
+        throw;
     }
-    products = _applySearch(std::move(products), query);
-    _publish(AsyncValue<ProductListState>::data(
-        current.copyWith({.filteredProducts = std::move(products), .searchQuery = std::move(query)})));
 }
 
 QCoro::Task<> ProductListViewModel::clearSearch()

@@ -54,6 +54,8 @@ private:
                                                    QString languageCode);
     static std::vector<Product> _applySearch(std::vector<Product> products, const QString& query);
     QCoro::Task<> _load();
+    // Publishes the products of the category and search asked last, over the current data.
+    QCoro::Task<> _narrow();
     // The current data, after any load in progress; rethrows the state's failure.
     QCoro::Task<ProductListState> _currentData();
     void _publish(AsyncValue<ProductListState> next);
@@ -63,6 +65,10 @@ private:
     AsyncValue<ProductListState> _state = AsyncValue<ProductListState>::loading();
     std::optional<ProductListState> _previousData;
     std::uint64_t _loadGeneration = 0;
+    // What the requests still running have asked for (absent: keep what the state holds).
+    std::optional<std::optional<QString>> _askedCategory;
+    std::optional<QString> _askedQuery;
+    std::uint64_t _narrowGeneration = 0;
 };
 
 // One product list per language code, made when a screen first watches it and dropped when none
