@@ -24,7 +24,7 @@ TEST(ParseIsoDateTime, ReadsEveryFormAndDropsWhatLiesBelowTheMillisecond)
         {"2025-03-07T14:05:09.999999999Z", kMoment * 1000 + 999, true},
         {"2025-03-07T14:05:09.25Z", kMoment * 1000 + 250, true},
         {"2025-03-07T14:05:09,5Z", kMoment * 1000 + 500, true},
-        {"2025-03-07T14:05:09.250731+00:00", kMoment * 1000 + 250},
+        {"2025-03-07T14:05:09.250731+00:00", kMoment * 1000 + 250, true},  // a zero offset is UTC
         {"2025-03-07T11:05:09-03:00", kMoment * 1000},
         {"2025-03-07T11:05:09.1-0300", kMoment * 1000 + 100},
         {"2025-03-07T16:05:09+02", kMoment * 1000},

@@ -68,10 +68,14 @@ TEST_F(TefClientTest, PixPaymentHasNoCardData)
 TEST_F(TefClientTest, EveryRequestSendsTheKeyAndJsonContentType)
 {
     TefClient client = makeClient();
-    ASSERT_TRUE(awaitCall(client.pagamento(creditPayment)).value.has_value());
-    ASSERT_TRUE(awaitCall(client.init(TefInitRequest::forTerminal(QStringLiteral("kiosk-1")))).value.has_value());
-    ASSERT_TRUE(awaitCall(client.status()).value.has_value());
-    ASSERT_TRUE(awaitCall(client.health()).value.has_value());
+    const auto paid = awaitCall(client.pagamento(creditPayment));
+    ASSERT_TRUE(paid.value.has_value()) << test::describeOutcomeError(paid.error);
+    const auto initialised = awaitCall(client.init(TefInitRequest::forTerminal(QStringLiteral("kiosk-1"))));
+    ASSERT_TRUE(initialised.value.has_value()) << test::describeOutcomeError(initialised.error);
+    const auto status = awaitCall(client.status());
+    ASSERT_TRUE(status.value.has_value()) << test::describeOutcomeError(status.error);
+    const auto health = awaitCall(client.health());
+    ASSERT_TRUE(health.value.has_value()) << test::describeOutcomeError(health.error);
 
     const QJsonArray requests = simulator.requests();
     ASSERT_EQ(requests.size(), 4);

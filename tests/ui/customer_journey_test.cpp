@@ -3,6 +3,7 @@
 // a file. Checked from the outside: the stored order and its lines, the order body a back-office
 // subscriber receives, the receipt bytes on the printer port.
 #include "app/startup.h"
+#include "data/repositories/order_syncer_providers.h"
 #include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
 #include "images/config_database.h"
@@ -86,6 +87,8 @@ protected:
         _natsHold = _container.listen(natsServiceProvider);
         ASSERT_TRUE(test::waitFor(_container.future(initializeNatsProvider)));
         ASSERT_TRUE(_shell.start());
+        // As start-up does once the first frame is up: orders that wait are sent at every connection.
+        _syncHold = _container.listen(orderSyncWiringProvider);
     }
 
     void _storeCatalogue()
@@ -192,10 +195,17 @@ protected:
     std::vector<QJsonObject> receivedOrders(std::chrono::milliseconds wait)
     {
         std::vector<QJsonObject> bodies;
-        while (auto message = _backOffice->nextMessage(bodies.empty() ? wait : std::chrono::milliseconds(200))) {
-            EXPECT_EQ(message->first, ordersSubject);
-            bodies.push_back(QJsonDocument::fromJson(message->second).object());
-        }
+        // The kiosk lives on this thread's event loop, which must turn while the back office waits.
+        const auto take = [&] {
+            while (auto message = _backOffice->nextMessage(std::chrono::milliseconds(1))) {
+                EXPECT_EQ(message->first, ordersSubject);
+                bodies.push_back(QJsonDocument::fromJson(message->second).object()[QStringLiteral("order")].toObject());
+            }
+            return !bodies.empty();
+        };
+        ShellHarness::waitUntil(take, int(wait.count()));
+        // A repeat would come right behind.
+        ShellHarness::waitUntil([&] { take(); return false; }, 300);
         return bodies;
     }
 
@@ -225,6 +235,7 @@ protected:
     ProviderContainer _container;
     test::ConfigDatabase _database;
     Subscription _natsHold;
+    Subscription _syncHold;
     std::unique_ptr<test::RawNatsClient> _backOffice;
     ShellHarness _shell{_container};
 };
@@ -242,7 +253,7 @@ TEST_F(CustomerJourney, ApprovedOrderIsStoredPublishedPrintedAndTheKioskIsReadyF
     const StoredOrder& order = orders.front();
     EXPECT_TRUE(_shell.visibleTexts().contains(QStringLiteral("#") + order.orderNumber));
     EXPECT_DOUBLE_EQ(order.totalAmount, 25.8);
-    EXPECT_EQ(order.paymentMethod, QStringLiteral("credit_card"));
+    EXPECT_EQ(order.paymentMethod, QStringLiteral("credit"));
     EXPECT_TRUE(order.synced);
     ASSERT_EQ(order.lines.size(), 1u);
     EXPECT_EQ(order.lines.front(), std::make_tuple(QStringLiteral("p-burger"), qint64(2), QStringLiteral("sem cebola")));
