@@ -63,6 +63,14 @@ TEST_F(CartScreen, LinesShowTheirPricesAndCountUnits)
     // Units, not lines.
     EXPECT_EQ(textOf("cartItemCount"), QStringLiteral("3 itens"));
     EXPECT_EQ(textOf("cartTotal"), QStringLiteral("R$ 22.90"));
+    // The count and the total share the bottom bar, both whole on the screen.
+    for (const char* name : {"cartItemCount", "cartTotal"}) {
+        QQuickItem* label = _shell.find(QString::fromLatin1(name));
+        const QRectF box = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        EXPECT_GE(box.left(), 0) << name;
+        EXPECT_LE(box.right(), _shell.window()->width()) << name;
+        EXPECT_GE(label->width() + 0.5, label->property("implicitWidth").toDouble()) << name;
+    }
 
     // Plus on the first line: 2 units, its unit price shows.
     ASSERT_TRUE(_shell.click(QStringLiteral("cartLineIncrement_0")));

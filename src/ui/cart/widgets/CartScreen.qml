@@ -136,19 +136,31 @@ ZelboPage {
             anchors.fill: parent
             spacing: 24 * ScreenScale.h
 
-            RowLayout {
+            // Count at the left, total at the right. Anchored rather than laid out: a row layout
+            // kept the total where its still-empty text had put it once the cart arrived.
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: Math.max(itemCount.implicitHeight, total.implicitHeight)
+
                 Label {
+                    id: itemCount
                     objectName: "cartItemCount"
-                    Layout.fillWidth: true
+                    anchors.left: parent.left
+                    anchors.right: total.left
+                    anchors.rightMargin: 16 * ScreenScale.w
+                    anchors.verticalCenter: parent.verticalCenter
                     text: watcher.itemCountText
+                    elide: Text.ElideRight
                     font.pixelSize: 32 * ScreenScale.sp
                     color: "#616161"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
                 Label {
+                    id: total
                     objectName: "cartTotal"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     text: page.cart ? page.cart.formattedTotalPrice : ""
                     font.pixelSize: 48 * ScreenScale.sp
                     font.bold: true
