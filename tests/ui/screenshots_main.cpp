@@ -252,6 +252,7 @@ int main(int argc, char* argv[])
         15000);
 
     const QList<Shot> shots = {
+        // The menu before any payment, so that its floating cart button stays hidden.
         {"welcome", {1080, 1920}, "pt", home},
         {"welcome-en", {1080, 1920}, "en", home},
         {"welcome-es", {1080, 1920}, "es", home},
@@ -259,18 +260,18 @@ int main(int argc, char* argv[])
         {"product-list", {1080, 1920}, "pt", productList},
         {"config", {1080, 1920}, "pt", configPage},
         {"status", {1080, 1920}, "pt", statusPage},
-        {"payment-selection", {1080, 1920}, "pt", paymentSelection},
-        {"payment-card-waiting", {1080, 1920}, "pt", cardWaiting},
-        {"payment-pix-waiting", {1080, 1920}, "pt", pixWaiting},
-        {"payment-success", {1080, 1920}, "pt", paymentSuccess},
-        {"payment-error", {1080, 1920}, "pt", paymentError},
-        {"payment-simulation", {1080, 1920}, "pt", paymentSimulation},
         {"product-list-landscape", {1920, 1080}, "pt", productList},
         {"product-list-en", {1080, 1920}, "en", productList},
         {"product-detail", {1080, 1920}, "pt", productDetail},
         {"product-detail-landscape", {1920, 1080}, "pt", productDetail},
         {"product-list-es", {1080, 1920}, "es", productList},
         {"product-detail-es", {1080, 1920}, "es", productDetail},
+        {"payment-selection", {1080, 1920}, "pt", paymentSelection},
+        {"payment-card-waiting", {1080, 1920}, "pt", cardWaiting},
+        {"payment-pix-waiting", {1080, 1920}, "pt", pixWaiting},
+        {"payment-success", {1080, 1920}, "pt", paymentSuccess},
+        {"payment-error", {1080, 1920}, "pt", paymentError},
+        {"payment-simulation", {1080, 1920}, "pt", paymentSimulation},
         {"cart", {1080, 1920}, "pt", cartPage},
     };
     int failed = 0;
