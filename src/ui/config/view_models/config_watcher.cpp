@@ -13,23 +13,12 @@ QString ConfigWatcher::saveError() const
 
 Subscription ConfigWatcher::subscribe(ProviderContainer& container)
 {
-    auto subscription = container.listen(configViewModelProvider, [this]() {
-        // The entry may notify from inside its own computation, where it may not be read back.
-        QMetaObject::invokeMethod(
-            this,
-            [this]() {
-                if (this->container())
-                    _refresh(*this->container());
-            },
-            Qt::QueuedConnection);
-    });
-    _refresh(container);
-    return subscription;
+    return listenAndTake(container, configViewModelProvider,
+                         [this](const AsyncValue<std::shared_ptr<ConfigViewModel>>& value) { _take(value); });
 }
 
-void ConfigWatcher::_refresh(ProviderContainer& container)
+void ConfigWatcher::_take(const AsyncValue<std::shared_ptr<ConfigViewModel>>& value)
 {
-    const AsyncValue<std::shared_ptr<ConfigViewModel>> value = container.read(configViewModelProvider);
     publishPhase(value);
     std::shared_ptr<ConfigViewModel> viewModel = value.hasValue() ? value.value() : nullptr;
     if (viewModel == _viewModel)

@@ -47,7 +47,7 @@ protected:
     Subscription subscribe(ProviderContainer& container) override;
 
 private:
-    void _refresh(ProviderContainer& container);
+    void _take(const AsyncValue<std::shared_ptr<ConfigViewModel>>& value);
     QCoro::Task<> _save(std::shared_ptr<ConfigViewModel> viewModel, SaveConfigArguments arguments);
 
     ConfigForm _form;

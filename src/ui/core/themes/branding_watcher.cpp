@@ -17,23 +17,12 @@ void BrandingWatcher::setTheme(AppTheme* theme)
 
 Subscription BrandingWatcher::subscribe(ProviderContainer& container)
 {
-    auto subscription = container.listen(brandingConfigProvider, [this]() {
-        // The entry may notify from inside its own computation, where it may not be read back.
-        QMetaObject::invokeMethod(
-            this,
-            [this]() {
-                if (this->container())
-                    _refresh(*this->container());
-            },
-            Qt::QueuedConnection);
-    });
-    _refresh(container);
-    return subscription;
+    return listenAndTake(container, brandingConfigProvider,
+                         [this](const AsyncValue<BrandingConfig>& value) { _take(value); });
 }
 
-void BrandingWatcher::_refresh(ProviderContainer& container)
+void BrandingWatcher::_take(const AsyncValue<BrandingConfig>& value)
 {
-    const AsyncValue<BrandingConfig> value = container.read(brandingConfigProvider);
     publishPhase(value);
     const BrandingConfig branding = value.hasValue() ? value.value() : BrandingConfig();
     if (branding == _branding && value.hasValue() == _hasBranding)

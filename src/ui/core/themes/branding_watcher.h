@@ -47,7 +47,7 @@ protected:
     Subscription subscribe(ProviderContainer& container) override;
 
 private:
-    void _refresh(ProviderContainer& container);
+    void _take(const AsyncValue<BrandingConfig>& value);
     void _applyTheme();
 
     QPointer<AppTheme> _theme;

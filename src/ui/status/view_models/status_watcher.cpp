@@ -6,22 +6,12 @@ StatusWatcher::StatusWatcher(QObject* parent) : EntryWatcher(parent) {}
 
 Subscription StatusWatcher::subscribe(ProviderContainer& container)
 {
-    auto subscription = container.listen(statusViewModelProvider, [this]() {
-        QMetaObject::invokeMethod(
-            this,
-            [this]() {
-                if (this->container())
-                    _refresh(*this->container());
-            },
-            Qt::QueuedConnection);
-    });
-    _refresh(container);
-    return subscription;
+    return listenAndTake(container, statusViewModelProvider,
+                         [this](std::shared_ptr<StatusViewModel> viewModel) { _take(std::move(viewModel)); });
 }
 
-void StatusWatcher::_refresh(ProviderContainer& container)
+void StatusWatcher::_take(std::shared_ptr<StatusViewModel> viewModel)
 {
-    std::shared_ptr<StatusViewModel> viewModel = container.read(statusViewModelProvider);
     if (viewModel == _viewModel)
         return;
     QObject::disconnect(_stateConnection);

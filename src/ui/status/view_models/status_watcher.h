@@ -54,7 +54,7 @@ protected:
 
 private:
     QVariantMap _card(ServiceState StatusState::*card) const;
-    void _refresh(ProviderContainer& container);
+    void _take(std::shared_ptr<StatusViewModel> viewModel);
 
     std::shared_ptr<StatusViewModel> _viewModel;
     QMetaObject::Connection _stateConnection;
