@@ -25,6 +25,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,6 +40,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -196,47 +199,95 @@ void pause(int ms)
     runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
 }
 
-// Frame swaps of the window, timed on the thread that swaps; only while recording.
+// CPU time of the whole process (every thread), in milliseconds.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The first number of /proc/loadavg: how busy the (shared) machine is.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first() : QByteArray("?");
+}
+
+// Frame swaps of the window, timed on the render thread; only while recording. Also the render
+// thread's share of each frame: from the start of the scene's synchronisation to the swap.
 class FrameClock {
 public:
     explicit FrameClock(QQuickWindow* window)
     {
         _clock.start();
+        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] {
+                _syncStart = _clock.nsecsElapsed();
+            }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::beforeRendering, window, [this] {
+                if (!_renderer.isEmpty())
+                    return;
+                if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
+                    const auto* name = context->functions()->glGetString(GL_RENDERER);
+                    const std::lock_guard lock(_mutex);
+                    _renderer = name ? QString::fromLatin1(reinterpret_cast<const char*>(name)) : QStringLiteral("?");
+                } else {
+                    const std::lock_guard lock(_mutex);
+                    _renderer = QStringLiteral("not OpenGL");
+                }
+            }, Qt::DirectConnection);
         QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
                 if (!_recording.load())
                     return;
+                const qint64 now = _clock.nsecsElapsed();
                 const std::lock_guard lock(_mutex);
-                _stamps.push_back(_clock.nsecsElapsed());
+                _stamps.push_back(now);
+                _busy.push_back(now - _syncStart);
             }, Qt::DirectConnection);
     }
     void begin()
     {
         const std::lock_guard lock(_mutex);
         _stamps.clear();
+        _busy.clear();
         _recording = true;
     }
-    // Stops recording; adds the intervals between this run's frames (ms) to `out`, returns its frames.
-    std::size_t end(std::vector<double>& out)
+    // Stops recording; adds the intervals between this run's frames and the render thread's time
+    // per frame (ms) to the vectors, returns the run's frames.
+    std::size_t end(std::vector<double>& intervals, std::vector<double>& busy)
     {
         _recording = false;
         const std::lock_guard lock(_mutex);
         for (std::size_t i = 1; i < _stamps.size(); ++i)
-            out.push_back(double(_stamps[i] - _stamps[i - 1]) / 1e6);
+            intervals.push_back(double(_stamps[i] - _stamps[i - 1]) / 1e6);
+        for (qint64 ns : _busy)
+            busy.push_back(double(ns) / 1e6);
         return _stamps.size();
+    }
+    QString renderer()
+    {
+        const std::lock_guard lock(_mutex);
+        return _renderer;
     }
 
 private:
     QElapsedTimer _clock;
     std::atomic<bool> _recording{false};
+    std::atomic<qint64> _syncStart{0};
     std::mutex _mutex;
     std::vector<qint64> _stamps;
+    std::vector<qint64> _busy;
+    QString _renderer;
 };
 
 struct FlingResult {
     std::vector<double> intervals;
+    std::vector<double> renderBusy;
     std::size_t frames = 0;
     double seconds = 0;
+    double cpuSeconds = 0;
     double distance = 0;
+    QByteArray load;
 };
 
 // `flings` flings down from the top, then as many up; each one runs until the grid stands still.
@@ -244,6 +295,8 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
 {
     FlingResult result;
     const qreal velocity = grid->property("maximumFlickVelocity").toReal();
+    result.load = loadAverage();
+    const double cpuStart = cpuMs();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 2 * flings; ++i) {
@@ -255,7 +308,7 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
             std::fprintf(stderr, "a fling did not end within 30 s\n");
             std::exit(1);
         }
-        result.frames += frames.end(result.intervals);
+        result.frames += frames.end(result.intervals, result.renderBusy);
         result.distance += std::abs(grid->property("contentY").toReal() - from);
         if (i == 0 && grid->property("contentY").toReal() <= from) {
             std::fprintf(stderr, "the grid did not move down on a fling\n");
@@ -263,6 +316,7 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
         }
     }
     result.seconds = clock.elapsed() / 1000.0;
+    result.cpuSeconds = (cpuMs() - cpuStart) / 1000.0;
     return result;
 }
 
@@ -274,13 +328,22 @@ void reportFlings(const char* what, FlingResult result, int flings)
         std::printf("%s: no frames\n", what);
         return;
     }
-    auto at = [&](double q) { return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))]; };
-    std::printf("%s: %d flings down + %d up, %.0f px in %.1f s, %zu frames (%s)\n", what, flings, flings,
-                result.distance, result.seconds, result.frames, qPrintable(QGuiApplication::platformName()));
+    auto& busy = result.renderBusy;
+    std::sort(busy.begin(), busy.end());
+    const auto at = [](const std::vector<double>& values, double q) {
+        return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
+    };
+    std::printf("%s: %d flings down + %d up, %.0f px in %.1f s, %zu frames (%s; load average %s)\n", what, flings,
+                flings, result.distance, result.seconds, result.frames, qPrintable(QGuiApplication::platformName()),
+                result.load.constData());
     std::printf("  frame interval: median %.1f ms, p95 %.1f ms, p99 %.1f ms (goal: under 20 ms), max %.1f ms\n",
-                at(0.5), at(0.95), at(0.99), v.back());
+                at(v, 0.5), at(v, 0.95), at(v, 0.99), v.back());
     const auto over = std::count_if(v.begin(), v.end(), [](double ms) { return ms > 20; });
     std::printf("  intervals over 20 ms: %ld of %zu\n", long(over), v.size());
+    std::printf("  render thread per frame (sync to swap): median %.1f ms, p99 %.1f ms\n", at(busy, 0.5),
+                at(busy, 0.99));
+    std::printf("  process CPU: %.1f s over %.1f s of flinging (%.1f ms a frame)\n", result.cpuSeconds, result.seconds,
+                result.frames ? result.cpuSeconds * 1e3 / double(result.frames) : 0.0);
 }
 
 }  // namespace
@@ -293,6 +356,7 @@ int main(int argc, char* argv[])
     if (argc == 4 && QByteArray(argv[1]) == "--generate")
         return generate(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they come, also into a file
 
     int pictures = 1000;
     int flings = 12;
@@ -364,6 +428,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     shell.settle();
+    std::printf("window %d x %d, renderer: %s\n", window->width(), window->height(), qPrintable(frames.renderer()));
     std::printf("grid: %d products, %d columns, cell %.0f x %.0f px, maximum flick velocity %.0f px/s\n",
                 grid->property("count").toInt(), int(grid->width() / grid->property("cellWidth").toReal() + 0.5),
                 grid->property("cellWidth").toReal(), grid->property("cellHeight").toReal(),
