@@ -1,0 +1,500 @@
+// Scrolling the menu over a 5,000-product catalogue, measured on the real shell with the kiosk's own
+// picture path (MinioImage, URL entries, disk cache) against a local S3 server on 127.0.0.1:
+//  - flings of the product grid at the page's own maximum flick velocity, down and then up again,
+//    while the interval between swapped frames is recorded; first with every picture still in the
+//    object store (fetched while the grid moves), then again once they have all been shown;
+//    median, p95 and p99 frame interval (goal: p99 under 20 ms);
+//  - resident memory (VmRSS) after the grid has shown every one of its distinct pictures, a screen
+//    at a time (goal: at most 300 MB).
+// Meant for real OpenGL under Xvfb (bench/ui/menu_scroll_bench.sh); offscreen unless
+// QT_QPA_PLATFORM says otherwise (the software renderer then, whose frames say little).
+//
+//   menu_scroll_bench [--pictures N] [--flings N]
+#include "core/provider_container.h"
+#include "core/wait.h"
+#include "data/database/app_database.h"
+#include "data/database/database_providers.h"
+#include "data/database/tables/products_table.h"
+#include "data/services/minio/minio_providers.h"
+#include "ui/products/view_models/product_list_models.h"
+#include "ui/shell_harness.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QQuickStyle>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int productCount = 5000;
+constexpr int categoryCount = 20;
+constexpr int pictureWidth = 480;
+constexpr int pictureHeight = 360;
+
+QString pictureName(int index)
+{
+    return QStringLiteral("products/p%1.jpg").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+// Resident set size of this process, in KiB.
+long rssKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Writes `count` small distinct JPEGs; run in a child process so that the measured one never held them.
+int generate(const QString& directory, int count)
+{
+    QDir().mkpath(directory + QStringLiteral("/products"));
+    QImage image(pictureWidth, pictureHeight, QImage::Format_RGB32);
+    for (int i = 0; i < count; ++i) {
+        image.fill(QColor::fromHsv((i * 37) % 360, 150 + i % 80, 200 + i % 50));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor::fromHsv((i * 91) % 360, 200, 120), 12));
+        painter.drawEllipse(40 + i % 100, 30 + i % 60, 300 - i % 90, 260 - i % 70);
+        painter.setFont(QFont(QStringLiteral("Sans"), 72));
+        painter.drawText(image.rect(), Qt::AlignCenter, QString::number(i));
+        painter.end();
+        if (!image.save(directory + QLatin1Char('/') + pictureName(i), "JPG", 85))
+            return 1;
+    }
+    return 0;
+}
+
+// The local S3 server (tools/s3-server) seeded from the pictures' files, so that this process never
+// holds their bytes; stopped when destroyed.
+class S3Process {
+public:
+    bool start(const QString& directory, int count)
+    {
+        QJsonArray manifest;
+        for (int i = 0; i < count; ++i) {
+            manifest.append(QJsonObject{{"bucket", "kiosk"},
+                                        {"key", pictureName(i)},
+                                        {"file", directory + QLatin1Char('/') + pictureName(i)},
+                                        {"contentType", "image/jpeg"}});
+        }
+        QFile file(_dir.filePath(QStringLiteral("seed.json")));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(QJsonDocument(manifest).toJson());
+        file.close();
+        QDir().mkpath(_dir.filePath(QStringLiteral("data")));
+        const QString script = QStringLiteral(ZELBO_S3_SERVER_JS);
+        _process.setWorkingDirectory(QFileInfo(script).absolutePath());
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QStringLiteral("node"),
+                       {script, QStringLiteral("--bucket"), QStringLiteral("kiosk"), QStringLiteral("--access-key"),
+                        QStringLiteral("kiosk-access"), QStringLiteral("--secret-key"), QStringLiteral("kiosk-secret"),
+                        QStringLiteral("--directory"), _dir.filePath(QStringLiteral("data")), QStringLiteral("--seed"),
+                        file.fileName()});
+        if (!_process.waitForStarted(10000))
+            return false;
+        while (!_process.canReadLine()) {
+            if (!_process.waitForReadyRead(60000))
+                return false;
+        }
+        _port = _process.readLine().trimmed().toInt();
+        return _port > 0;
+    }
+    ~S3Process()
+    {
+        _process.terminate();
+        if (!_process.waitForFinished(5000))
+            _process.kill();
+        _process.waitForFinished(5000);
+    }
+    int port() const { return _port; }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _process;
+    int _port = 0;
+};
+
+zelbo::db::ProductsCompanion productRow(int i, int pictures)
+{
+    static const char* const words[] = {"frango", "carne", "queijo", "salada", "suco", "batata", "molho", "pão",
+                                        "arroz", "feijão", "tomate", "bacon", "ovo", "milho", "limão", "chocolate"};
+    zelbo::db::ProductsCompanion c;
+    c.id = QStringLiteral("product-%1").arg(i);
+    c.storeId = QStringLiteral("store-1");
+    c.name = QStringLiteral("%1 com %2 %3").arg(QString::fromUtf8(words[i % 16]), QString::fromUtf8(words[(i / 16) % 16])).arg(i);
+    c.description = QStringLiteral("Acompanha %1 e %2; molho da casa").arg(QString::fromUtf8(words[(i / 3) % 16]),
+                                                                           QString::fromUtf8(words[(i / 7) % 16]));
+    c.basePrice = 10.0 + (i % 50) * 0.5;
+    c.categoryIds = QStringLiteral(R"(["category-%1"])").arg(i % categoryCount);
+    c.available = true;
+    c.productType = i % 7 == 0 ? QStringLiteral("combo") : QStringLiteral("simples");
+    c.imagePath = std::optional<QString>(pictureName(i % pictures));
+    c.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
+    c.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'100'000 + i);
+    return c;
+}
+
+zelbo::db::CategoriesCompanion categoryRow(int i)
+{
+    zelbo::db::CategoriesCompanion c;
+    c.id = QStringLiteral("category-%1").arg(i);
+    c.storeId = QStringLiteral("store-1");
+    c.name = QStringLiteral("Categoria %1").arg(i);
+    c.sortOrder = i;
+    return c;
+}
+
+// Runs the event loop until `condition` holds or the time is up (false). The condition is checked
+// by a timer, so the GUI thread never sleeps or spins while frames are being measured.
+bool runUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    bool held = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        held = condition();
+        if (held || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return held;
+}
+
+void pause(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+// CPU time of the whole process (every thread), in milliseconds.
+double cpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The first number of /proc/loadavg: how busy the (shared) machine is.
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').first() : QByteArray("?");
+}
+
+// Frame swaps of the window, timed on the render thread; only while recording. Also the render
+// thread's share of each frame: from the start of the scene's synchronisation to the swap.
+class FrameClock {
+public:
+    explicit FrameClock(QQuickWindow* window)
+    {
+        _clock.start();
+        QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] {
+                _syncStart = _clock.nsecsElapsed();
+            }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::beforeRendering, window, [this] {
+                if (!_renderer.isEmpty())
+                    return;
+                if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
+                    const auto* name = context->functions()->glGetString(GL_RENDERER);
+                    const std::lock_guard lock(_mutex);
+                    _renderer = name ? QString::fromLatin1(reinterpret_cast<const char*>(name)) : QStringLiteral("?");
+                } else {
+                    const std::lock_guard lock(_mutex);
+                    _renderer = QStringLiteral("not OpenGL");
+                }
+            }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
+                if (!_recording.load())
+                    return;
+                const qint64 now = _clock.nsecsElapsed();
+                const std::lock_guard lock(_mutex);
+                _stamps.push_back(now);
+                _busy.push_back(now - _syncStart);
+            }, Qt::DirectConnection);
+    }
+    void begin()
+    {
+        const std::lock_guard lock(_mutex);
+        _stamps.clear();
+        _busy.clear();
+        _recording = true;
+    }
+    // Stops recording; adds the intervals between this run's frames and the render thread's time
+    // per frame (ms) to the vectors, returns the run's frames.
+    std::size_t end(std::vector<double>& intervals, std::vector<double>& busy)
+    {
+        _recording = false;
+        const std::lock_guard lock(_mutex);
+        for (std::size_t i = 1; i < _stamps.size(); ++i)
+            intervals.push_back(double(_stamps[i] - _stamps[i - 1]) / 1e6);
+        for (qint64 ns : _busy)
+            busy.push_back(double(ns) / 1e6);
+        return _stamps.size();
+    }
+    QString renderer()
+    {
+        const std::lock_guard lock(_mutex);
+        return _renderer;
+    }
+
+private:
+    QElapsedTimer _clock;
+    std::atomic<bool> _recording{false};
+    std::atomic<qint64> _syncStart{0};
+    std::mutex _mutex;
+    std::vector<qint64> _stamps;
+    std::vector<qint64> _busy;
+    QString _renderer;
+};
+
+struct FlingResult {
+    std::vector<double> intervals;
+    std::vector<double> renderBusy;
+    std::size_t frames = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double distance = 0;
+    QByteArray load;
+};
+
+// `flings` flings down from the top, then as many up; each one runs until the grid stands still.
+FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
+{
+    FlingResult result;
+    const qreal velocity = grid->property("maximumFlickVelocity").toReal();
+    result.load = loadAverage();
+    const double cpuStart = cpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 2 * flings; ++i) {
+        const bool down = i < flings;
+        const qreal from = grid->property("contentY").toReal();
+        frames.begin();
+        QMetaObject::invokeMethod(grid, "flick", Q_ARG(qreal, 0), Q_ARG(qreal, down ? -velocity : velocity));
+        if (!runUntil([&] { return !grid->property("moving").toBool(); }, 30000)) {
+            std::fprintf(stderr, "a fling did not end within 30 s\n");
+            std::exit(1);
+        }
+        result.frames += frames.end(result.intervals, result.renderBusy);
+        result.distance += std::abs(grid->property("contentY").toReal() - from);
+        if (i == 0 && grid->property("contentY").toReal() <= from) {
+            std::fprintf(stderr, "the grid did not move down on a fling\n");
+            std::exit(1);
+        }
+    }
+    result.seconds = clock.elapsed() / 1000.0;
+    result.cpuSeconds = (cpuMs() - cpuStart) / 1000.0;
+    return result;
+}
+
+void reportFlings(const char* what, FlingResult result, int flings)
+{
+    auto& v = result.intervals;
+    std::sort(v.begin(), v.end());
+    if (v.empty()) {
+        std::printf("%s: no frames\n", what);
+        return;
+    }
+    auto& busy = result.renderBusy;
+    std::sort(busy.begin(), busy.end());
+    const auto at = [](const std::vector<double>& values, double q) {
+        return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
+    };
+    std::printf("%s: %d flings down + %d up, %.0f px in %.1f s, %zu frames (%s; load average %s)\n", what, flings,
+                flings, result.distance, result.seconds, result.frames, qPrintable(QGuiApplication::platformName()),
+                result.load.constData());
+    std::printf("  frame interval: median %.1f ms, p95 %.1f ms, p99 %.1f ms (goal: under 20 ms), max %.1f ms\n",
+                at(v, 0.5), at(v, 0.95), at(v, 0.99), v.back());
+    const auto over = std::count_if(v.begin(), v.end(), [](double ms) { return ms > 20; });
+    std::printf("  intervals over 20 ms: %ld of %zu\n", long(over), v.size());
+    std::printf("  render thread per frame (sync to swap): median %.1f ms, p99 %.1f ms\n", at(busy, 0.5),
+                at(busy, 0.99));
+    std::printf("  process CPU: %.1f s over %.1f s of flinging (%.1f ms a frame)\n", result.cpuSeconds, result.seconds,
+                result.frames ? result.cpuSeconds * 1e3 / double(result.frames) : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--generate")
+        return generate(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // figures appear as they come, also into a file
+
+    int pictures = 1000;
+    int flings = 12;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--pictures"))
+            pictures = std::clamp(args[++i].toInt(), 1, productCount);
+        else if (args[i] == QLatin1String("--flings"))
+            flings = std::max(1, args[++i].toInt());
+    }
+
+    QTemporaryDir work;
+    const QString pictureDir = work.filePath(QStringLiteral("pictures"));
+    QElapsedTimer clock;
+    clock.start();
+    if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--generate"), pictureDir, QString::number(pictures)})
+        != 0) {
+        std::fprintf(stderr, "could not write the pictures\n");
+        return 1;
+    }
+    std::printf("%d distinct JPEG pictures of %d x %d for %d products, written in %.1f s\n", pictures, pictureWidth,
+                pictureHeight, productCount, clock.elapsed() / 1000.0);
+    S3Process s3;
+    if (!s3.start(pictureDir, pictures)) {
+        std::fprintf(stderr, "the local S3 server did not start (is node installed, tools/s3-server/node_modules there?)\n");
+        return 1;
+    }
+
+    zelbo::ProviderContainer container;
+    const QString databasePath = work.filePath(QStringLiteral("zelbo.db"));
+    container.overrideWith<std::shared_ptr<zelbo::db::AppDatabase>>(zelbo::appDatabaseProvider, [databasePath](zelbo::Ref&) {
+        return std::make_shared<zelbo::db::AppDatabase>(zelbo::db::DatabaseConnection::forFile(databasePath));
+    });
+    auto service = zelbo::MinioService::fromEndpoint(QStringLiteral("127.0.0.1:%1").arg(s3.port()),
+                                                     QStringLiteral("kiosk-access"), QStringLiteral("kiosk-secret"),
+                                                     QStringLiteral("kiosk"), false);
+    container.overrideWith<std::shared_ptr<zelbo::MinioService>>(
+        zelbo::minioServiceProvider,
+        [service](zelbo::Ref) -> QCoro::Task<std::shared_ptr<zelbo::MinioService>> { co_return service; });
+    auto database = container.read(zelbo::appDatabaseProvider);
+    zelbo::waitFor(database->transaction([pictures](SQLite::Database& db) {
+        for (int i = 0; i < productCount; ++i)
+            zelbo::db::ProductsTable::insertNow(db, productRow(i, pictures));
+    }));
+    for (int i = 0; i < categoryCount; ++i)
+        zelbo::waitFor(database->categories.insert(categoryRow(i)));
+    database.reset();
+
+    zelbo::test::ShellHarness shell(container);
+    if (!shell.start(QSize(1080, 1920))) {
+        std::fprintf(stderr, "the shell did not start\n");
+        return 1;
+    }
+    QQuickWindow* window = shell.window();
+    FrameClock frames(window);
+    shell.click(QStringLiteral("startOrderButton"));
+    if (!shell.waitForPage(QStringLiteral("productListScreen"), 15000)) {
+        std::fprintf(stderr, "the menu did not open\n");
+        return 1;
+    }
+    QQuickItem* grid = nullptr;
+    runUntil([&] {
+        grid = shell.find(QStringLiteral("productGrid"));
+        auto* model = grid ? grid->property("model").value<zelbo::ProductGridModel*>() : nullptr;
+        return model && model->count() == productCount;
+    }, 15000);
+    if (!grid || grid->property("count").toInt() != productCount) {
+        std::fprintf(stderr, "the grid did not fill\n");
+        return 1;
+    }
+    shell.settle();
+    std::printf("window %d x %d, renderer: %s\n", window->width(), window->height(), qPrintable(frames.renderer()));
+    std::printf("grid: %d products, %d columns, cell %.0f x %.0f px, maximum flick velocity %.0f px/s\n",
+                grid->property("count").toInt(), int(grid->width() / grid->property("cellWidth").toReal() + 0.5),
+                grid->property("cellWidth").toReal(), grid->property("cellHeight").toReal(),
+                grid->property("maximumFlickVelocity").toReal());
+    pause(300);
+    const long rssStart = rssKiB();
+
+    // 1. Flings with every picture still in the object store: fetched, decoded and shown as the grid moves.
+    reportFlings("flings, pictures fetched while moving", flingDownAndUp(grid, frames, flings), flings);
+
+    // 2. A screen at a time from the top until every distinct picture has been shown once.
+    auto* contentItem = grid->property("contentItem").value<QQuickItem*>();
+    const auto visibleImages = [&] {
+        QList<QQuickItem*> images;
+        const qreal top = grid->property("contentY").toReal();
+        const qreal bottom = top + grid->height();
+        for (QQuickItem* card : contentItem->childItems()) {
+            if (!card->isVisible() || card->y() + card->height() <= top || card->y() >= bottom)
+                continue;
+            if (auto* picture = card->findChild<QQuickItem*>(QStringLiteral("minioImagePicture")))
+                images.append(picture->parentItem());
+        }
+        return images;
+    };
+    QSet<QString> shown;
+    int screens = 0;
+    int failed = 0;
+    grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
+    clock.restart();
+    while (true) {
+        ++screens;
+        pause(1);
+        if (!runUntil([&] {
+                for (QQuickItem* image : visibleImages()) {
+                    if (image->property("shown").toString() == QLatin1String("loading"))
+                        return false;
+                }
+                return true;
+            }, 30000)) {
+            std::fprintf(stderr, "pictures still loading after 30 s\n");
+            return 1;
+        }
+        for (QQuickItem* image : visibleImages()) {
+            if (image->property("shown").toString() == QLatin1String("picture"))
+                shown.insert(image->property("imagePath").toString());
+            else
+                ++failed;
+        }
+        if (shown.size() >= pictures || grid->property("atYEnd").toBool())
+            break;
+        grid->setProperty("contentY", grid->property("contentY").toReal() + grid->height());
+    }
+    const double walkSeconds = clock.elapsed() / 1000.0;
+    pause(500);  // decoding threads and caches go quiet
+    const long rssWalked = rssKiB();
+    std::printf("screen by screen: %lld distinct pictures shown on %d screens in %.1f s (%d cards without picture)\n",
+                qsizetype(shown.size()), screens, walkSeconds, failed);
+    std::printf("RSS with the menu open, before any scrolling: %7.1f MiB\n", rssStart / 1024.0);
+    std::printf("RSS after showing %lld distinct pictures:      %7.1f MiB (goal: at most 300 MB = %.1f MiB)\n",
+                qsizetype(shown.size()), rssWalked / 1024.0, 300e6 / 1048576.0);
+
+    // 3. The same flings once every picture has been shown (disk and memory caches warm).
+    grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
+    pause(300);
+    reportFlings("flings, pictures already shown", flingDownAndUp(grid, frames, flings), flings);
+    pause(500);
+    std::printf("RSS at the end: %7.1f MiB\n", rssKiB() / 1024.0);
+    return shown.size() >= pictures ? 0 : 2;
+}
