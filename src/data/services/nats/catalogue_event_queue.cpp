@@ -63,9 +63,10 @@ std::shared_ptr<CatalogueEventQueue> CatalogueEventQueue::forDatabase(const std:
     return queue;
 }
 
-void CatalogueEventQueue::push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated)
+void CatalogueEventQueue::push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated,
+                               std::shared_ptr<StreamDelivery> delivery)
 {
-    _pending.push_back({prepareCatalogueEvent(payload, subject), std::move(onConfigUpdated)});
+    _pending.push_back({prepareCatalogueEvent(payload, subject), std::move(onConfigUpdated), std::move(delivery)});
     if (!_draining) {
         _draining = true;
         [[maybe_unused]] auto task = _drain();
@@ -79,8 +80,15 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
     while (!_pending.empty()) {
         std::vector<Received> received;
         while (!_pending.empty() && received.size() < _maxBatch) {
-            received.push_back(std::move(_pending.front()));
+            Received item = std::move(_pending.front());
             _pending.pop_front();
+            // Its reading was stopped (a lost connection, a rebuilt service): the next reading
+            // delivers it again in its place, so it is neither applied nor logged now.
+            if (item.delivery && !item.delivery->isCurrent()) {
+                ++_handled;
+                continue;
+            }
+            received.push_back(std::move(item));
         }
 
         std::vector<const CatalogueWrite*> writes;
@@ -88,6 +96,7 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             if (item.event.write)
                 writes.push_back(&*item.event.write);
         std::vector<Outcome> outcomes;
+        bool committed = true;
         if (!writes.empty()) {
             try {
                 // The batch stays alive in this frame until the job has finished.
@@ -97,6 +106,7 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             } catch (const std::exception& error) {
                 // Nothing of the batch was committed.
                 outcomes.assign(writes.size(), Outcome{false, log::describe(error)});
+                committed = false;
             }
         }
 
@@ -104,6 +114,14 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
         std::vector<std::string> lines;
         std::size_t next = 0;
         for (Received& item : received) {
+            if (item.delivery) {
+                // Stored for good, or refused for good: the stream need not deliver it again. When
+                // the database failed, the stream still has it and a new reading starts from it.
+                if (committed)
+                    item.delivery->ack();
+                else
+                    item.delivery->notApplied();
+            }
             for (std::string& line : item.event.lines)
                 lines.push_back(std::move(line));
             if (item.event.write) {
