@@ -114,8 +114,12 @@ std::optional<std::string> streamCapturing(natsConnection* connection, const std
     natsSubscription* raw = nullptr;
     if (const natsStatus status = natsConnection_SubscribeSync(&raw, connection, inbox); status != NATS_OK)
         throwJetStream("JetStream lookup failed", status, jsErrCode(0));
-    const std::unique_ptr<natsSubscription, void (*)(natsSubscription*)> subscription(raw, natsSubscription_Destroy);
-    natsSubscription_AutoUnsubscribe(raw, 1);
+    // Ended on the server too whatever the answer, so that the connection keeps only its own
+    // subscriptions.
+    const std::unique_ptr<natsSubscription, void (*)(natsSubscription*)> subscription(raw, [](natsSubscription* sub) {
+        natsSubscription_Unsubscribe(sub);
+        natsSubscription_Destroy(sub);
+    });
     const std::string request = nlohmann::json{{"subject", subject}}.dump();
     if (const natsStatus status = natsConnection_PublishRequest(connection, "$JS.API.STREAM.NAMES", inbox,
                                                                 request.data(), int(request.size()));
@@ -123,6 +127,9 @@ std::optional<std::string> streamCapturing(natsConnection* connection, const std
         throwJetStream("JetStream lookup failed", status, jsErrCode(0));
     natsMsg* reply = nullptr;
     const natsStatus status = natsSubscription_NextMsg(&reply, raw, limit.count());
+    // A server without JetStream has nobody listening on the API.
+    if (status == NATS_NO_RESPONDERS)
+        return std::nullopt;
     if (status == NATS_TIMEOUT)
         throw NatsError("JetStream lookup of " + subject + " timed out after " + std::to_string(limit.count())
                         + " ms");
