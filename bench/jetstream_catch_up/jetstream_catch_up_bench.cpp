@@ -142,6 +142,9 @@ double liveRate(const test::NatsServer& server, const std::vector<std::string>& 
     return events.size() / seconds;
 }
 
+// Pull size and unacknowledged limit; the service's defaults unless given on the command line.
+JetStreamTuning tuning;
+
 std::unique_ptr<NatsService> streamingKiosk(const test::NatsServer& server, const std::shared_ptr<CatalogueEventQueue>& queue)
 {
     auto service = std::make_unique<NatsService>(server.url(), kStore, server.token(),
@@ -149,7 +152,7 @@ std::unique_ptr<NatsService> streamingKiosk(const test::NatsServer& server, cons
     service->useJetStream(QStringLiteral("totem-01"), [queue](const QString& subject, const QByteArray& payload,
                                                               std::shared_ptr<StreamDelivery> delivery) {
         queue->push(subject, payload, [] {}, std::move(delivery));
-    });
+    }, tuning);
     return service;
 }
 
@@ -196,6 +199,10 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    if (argc > 2)
+        tuning.batch = std::atoi(argv[2]);
+    if (argc > 3)
+        tuning.maxAckPending = std::atoi(argv[3]);
     try {
         QTemporaryDir dir;
         test::NatsServer server;
@@ -206,7 +213,8 @@ int main(int argc, char* argv[])
                                      QStringLiteral("store.loja-1.config.updated")});
         const double live = liveRate(server, productEvents(count, 1), dir.filePath("live.db"));
         const double catchUp = catchUpRate(server, admin, productEvents(count, 2), dir.filePath("catch-up.db"));
-        std::fprintf(stderr, "events: %d\n", count);
+        std::fprintf(stderr, "events: %d (pulls of %d, at most %d unacknowledged)\n", count, tuning.batch,
+                     tuning.maxAckPending);
         std::fprintf(stderr, "live (plain subscriptions):     %10.0f events/s\n", live);
         std::fprintf(stderr, "catch-up (JetStream consumer):  %10.0f events/s\n", catchUp);
         std::fprintf(stderr, "catch-up / live:                %10.2f\n", catchUp / live);

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelbo {
@@ -113,15 +114,19 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
         // The batch's lines go out together, in the order of its events.
         std::vector<std::string> lines;
         std::size_t next = 0;
-        for (Received& item : received) {
-            if (item.delivery) {
-                // Stored for good, or refused for good: the stream need not deliver it again. When
-                // the database failed, the stream still has it and a new reading starts from it.
-                if (committed)
-                    item.delivery->ack();
-                else
+        // Stream acknowledgements cover every earlier event, so one per batch is enough: sent once
+        // the batch has committed (events refused for good included), and before a configuration
+        // change lets go of the reading that delivered them.
+        std::shared_ptr<StreamDelivery> unacknowledged;
+        if (!committed) {
+            // The stream still has them: a new reading starts again from the first one.
+            for (const Received& item : received)
+                if (item.delivery)
                     item.delivery->notApplied();
-            }
+        }
+        for (Received& item : received) {
+            if (item.delivery && committed)
+                unacknowledged = item.delivery;
             for (std::string& line : item.event.lines)
                 lines.push_back(std::move(line));
             if (item.event.write) {
@@ -131,6 +136,8 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
                 } else if (outcome.line) {
                     lines.push_back(*outcome.line);
                     if (item.event.write->changesConfig && item.onConfigUpdated) {
+                        if (unacknowledged)
+                            std::exchange(unacknowledged, nullptr)->ack();
                         // What the callback logs follows this event's own lines.
                         log::lines(lines);
                         lines.clear();
@@ -144,6 +151,8 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             }
             ++_handled;
         }
+        if (unacknowledged)
+            unacknowledged->ack();
         log::lines(lines);
     }
     _draining = false;

@@ -94,7 +94,8 @@ public:
     // Whether the reading it came from still runs. A message of a stopped reading must be neither
     // applied nor acknowledged: the next reading delivers it again, in stream order.
     bool isCurrent() const;
-    // Tells the server this message is done with; repeats and stale messages send nothing.
+    // Tells the server this message and every one delivered before it are done with (the consumer
+    // acknowledges all up to a message); repeats and stale messages send nothing.
     void ack();
     // The message could not be applied (the database refused its write): the reading's failure
     // handler runs, once per reading, so that it can start again from the last acknowledged one.
@@ -198,8 +199,8 @@ public:
     // `limit` per subject or answers with an error.
     QCoro::Task<std::vector<std::optional<std::string>>> streamsCapturing(std::vector<std::string> subjects,
                                                                          std::chrono::milliseconds limit);
-    // Reads `options.stream` through the durable consumer `options.durable`, creating it (from the
-    // stream's first message) when it does not exist. A consumer left with delivered but
+    // Reads `options.stream` through the durable consumer `options.durable` (acknowledgements cover
+    // every earlier message), creating it (from the stream's first message) when it does not exist. A consumer left with delivered but
     // unacknowledged messages is made again from the first unacknowledged one, so that nothing is
     // skipped and the order stays the stream's. Every message goes to `onMessage` on the application
     // thread, in stream order. Fails with NatsError when the consumer cannot be set up, among others

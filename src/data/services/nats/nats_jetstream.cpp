@@ -257,7 +257,8 @@ ReadSetup setUpReading(natsConnection* connection, const StreamReadOptions& opti
                             + "\", not \"" + options.filterSubject + "\"");
         // Messages delivered to an earlier reading and never acknowledged would be delivered again
         // only after their acknowledgement wait, behind newer ones: start over from the first of them.
-        if (info->NumAckPending > 0) {
+        // A consumer made with another acknowledgement policy is made again the same way.
+        if (info->NumAckPending > 0 || !info->Config || info->Config->AckPolicy != js_AckAll) {
             setup.startedAt = info->AckFloor.Stream + 1;
             code = jsErrCode(0);
             const natsStatus deleted = js_DeleteConsumer(setup.js.get(), stream, durable, &apiOptions, &code);
@@ -271,7 +272,7 @@ ReadSetup setUpReading(natsConnection* connection, const StreamReadOptions& opti
         jsConsumerConfig_Init(&config);
         config.Durable = durable;
         config.Description = "Kiosk catalogue catch-up";
-        config.AckPolicy = js_AckExplicit;
+        config.AckPolicy = js_AckAll;
         config.AckWait = nanoseconds(options.ackWait);
         config.MaxAckPending = options.maxAckPending;
         config.FilterSubject = options.filterSubject.c_str();
@@ -322,8 +323,9 @@ void StreamDelivery::ack()
     if (_acked || !isCurrent())
         return;
     _acked = true;
-    // Only queued for sending: never waits. A connection lost meanwhile means the next reading
-    // starts again from the last acknowledged message.
+    // Acknowledges every earlier message of the consumer as well. Only queued for sending: never
+    // waits. A connection lost meanwhile means the next reading starts again from the last
+    // acknowledged message.
     natsMsg_Ack(_message, nullptr);
 }
 

@@ -344,16 +344,15 @@ void NatsService::_handleStreamMessage(const QString& subject, const QByteArray&
                                        std::shared_ptr<StreamDelivery> delivery)
 {
     // The consumer reads everything of the store that the stream keeps: the kiosks' own orders,
-    // if the same stream holds them, are not catalogue events.
-    if (!eventSubjects(_storeId).contains(subject)) {
-        delivery->ack();
+    // if the same stream holds them, are not catalogue events. They are not acknowledged here (that
+    // would cover events before them not stored yet): the next stored event's acknowledgement
+    // covers them.
+    if (!eventSubjects(_storeId).contains(subject))
         return;
-    }
     try {
         _jetStream->onStreamMessage(subject, payload, delivery);
     } catch (...) {
         log::line("❌ Error handling message: " + log::describe(std::current_exception()));
-        delivery->ack();
     }
 }
 
