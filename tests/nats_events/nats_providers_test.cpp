@@ -178,7 +178,8 @@ TEST_F(NatsEntriesTest, ConfigurationEventRebuildsAndReconnectsTheService)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto current = container.read(natsServiceProvider);
-            return current.hasValue() && current.value() && current.value() != first && current.value()->isConnected();
+            return current.hasValue() && current.value() && current.value() != first && current.value()->isConnected()
+                   && log.contains("✅ Subscribed to store.loja-1 events");
         },
         10000));
     const auto second = runTask(container.future(natsServiceProvider));
@@ -193,6 +194,9 @@ TEST_F(NatsEntriesTest, ConfigurationEventRebuildsAndReconnectsTheService)
                                "✅ Disconnected from NATS",
                                "🔌 Connecting to NATS at " + server.url().toStdString() + "...",
                                "✅ Connected to NATS successfully",
+                               // The server keeps no stream of the store's events.
+                               "⚠️  No JetStream stream keeps store.loja-1 events: events published while the "
+                               "kiosk is disconnected cannot be recovered",
                                "✅ Subscribed to store.loja-1 events",
                            }));
 

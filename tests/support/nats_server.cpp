@@ -60,6 +60,8 @@ int NatsServer::freePort()
     return probe.serverPort();
 }
 
+void NatsServer::enableJetStream() { _jetStream = true; }
+
 void NatsServer::start(int port)
 {
     if (_port == 0)
@@ -70,6 +72,8 @@ void NatsServer::start(int port)
                      QStringLiteral("--ports_file_dir"), _portsDir.path()};
     if (_token)
         args << QStringLiteral("--auth") << *_token;
+    if (_jetStream)
+        args << QStringLiteral("-js") << QStringLiteral("--store_dir") << _storeDir.path();
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process->setStandardOutputFile(QProcess::nullDevice());
@@ -262,6 +266,39 @@ std::optional<std::pair<QString, QByteArray>> RawNatsClient::nextMessage(std::ch
         QByteArray(natsMsg_GetData(message), natsMsg_GetDataLength(message))};
     natsMsg_Destroy(message);
     return result;
+}
+
+QJsonObject RawNatsClient::jetStream(const QString& api, const QJsonObject& body)
+{
+    const QByteArray request = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    natsMsg* reply = nullptr;
+    const natsStatus status = natsConnection_Request(&reply, _connection, ("$JS.API." + api).toUtf8().constData(),
+                                                     request.constData(), static_cast<int>(request.size()), 5000);
+    if (status != NATS_OK)
+        throw std::runtime_error("JetStream request " + api.toStdString() + " failed: " + natsStatus_GetText(status));
+    const QJsonObject answer =
+        QJsonDocument::fromJson(QByteArray(natsMsg_GetData(reply), natsMsg_GetDataLength(reply))).object();
+    natsMsg_Destroy(reply);
+    if (answer.contains(QStringLiteral("error")))
+        throw std::runtime_error("JetStream request " + api.toStdString() + ": "
+                                 + QJsonDocument(answer).toJson(QJsonDocument::Compact).toStdString());
+    return answer;
+}
+
+void RawNatsClient::createStream(const QString& name, const QStringList& subjects)
+{
+    jetStream(QStringLiteral("STREAM.CREATE.") + name,
+              {{QStringLiteral("name"), name},
+               {QStringLiteral("subjects"), QJsonArray::fromStringList(subjects)},
+               {QStringLiteral("storage"), QStringLiteral("file")},
+               {QStringLiteral("retention"), QStringLiteral("limits")},
+               {QStringLiteral("duplicate_window"), 120'000'000'000LL}});
+}
+
+qint64 RawNatsClient::streamMessages(const QString& name)
+{
+    const QJsonObject info = jetStream(QStringLiteral("STREAM.INFO.") + name);
+    return info.value(QStringLiteral("state")).toObject().value(QStringLiteral("messages")).toInteger();
 }
 
 }  // namespace zelbo::test

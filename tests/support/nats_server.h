@@ -29,6 +29,10 @@ public:
     // A port on 127.0.0.1 that nothing listens on at the moment.
     static int freePort();
 
+    // Runs the server with JetStream from the next start on, its store in a temporary folder that
+    // is kept across restarts (and kills) of this server.
+    void enableJetStream();
+
     // Starts the server (on the earlier port, or on `port` when given before the first start)
     // and returns once it accepts clients. Throws std::runtime_error when it does not come up.
     void start(int port = 0);
@@ -54,6 +58,8 @@ public:
 private:
     std::optional<QString> _token;
     QTemporaryDir _portsDir;
+    QTemporaryDir _storeDir;
+    bool _jetStream = false;
     std::unique_ptr<QProcess> _process;
     int _port = 0;
     int _monitorPort = 0;
@@ -76,6 +82,14 @@ public:
     void flush();
     // The next message of the subscription as (subject, payload), or nothing within `wait`.
     std::optional<std::pair<QString, QByteArray>> nextMessage(std::chrono::milliseconds wait);
+
+    // A JetStream API request ("$JS.API." + `api`) and its answer; throws std::runtime_error when
+    // there is none or it reports an error.
+    QJsonObject jetStream(const QString& api, const QJsonObject& body = {});
+    // Creates a file-backed stream capturing `subjects` (2 minutes duplicate window).
+    void createStream(const QString& name, const QStringList& subjects);
+    // How many messages the stream holds.
+    qint64 streamMessages(const QString& name);
 
 private:
     natsConnection* _connection = nullptr;

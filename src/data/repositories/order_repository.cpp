@@ -81,7 +81,7 @@ QCoro::Task<bool> publishNewOrder(std::shared_ptr<db::AppDatabase> database,
     }
     try {
         auto publishing = nats->publishMessage(OrderRepository::ordersSubject(order.storeId()),
-                                               order.publishedBody());
+                                               order.publishedBody(), order.id());
         co_await publishing;
         auto marking = markOrderSyncedIn(database, order.id());
         co_await marking;

@@ -65,7 +65,7 @@ QCoro::Task<int> OrderSyncer::publishPending(NatsService& nats)
                 if (!row || row->syncedAt)
                     continue;
                 auto publishing = service->publishMessage(OrderRepository::ordersSubject(order.storeId()),
-                                                          order.publishedBody());
+                                                          order.publishedBody(), order.id());
                 co_await publishing;
                 auto marking = markOrderSyncedIn(_database, order.id());
                 co_await marking;

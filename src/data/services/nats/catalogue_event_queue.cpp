@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelbo {
@@ -63,9 +64,10 @@ std::shared_ptr<CatalogueEventQueue> CatalogueEventQueue::forDatabase(const std:
     return queue;
 }
 
-void CatalogueEventQueue::push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated)
+void CatalogueEventQueue::push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated,
+                               std::shared_ptr<StreamDelivery> delivery)
 {
-    _pending.push_back({prepareCatalogueEvent(payload, subject), std::move(onConfigUpdated)});
+    _pending.push_back({prepareCatalogueEvent(payload, subject), std::move(onConfigUpdated), std::move(delivery)});
     if (!_draining) {
         _draining = true;
         [[maybe_unused]] auto task = _drain();
@@ -79,8 +81,15 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
     while (!_pending.empty()) {
         std::vector<Received> received;
         while (!_pending.empty() && received.size() < _maxBatch) {
-            received.push_back(std::move(_pending.front()));
+            Received item = std::move(_pending.front());
             _pending.pop_front();
+            // Its reading was stopped (a lost connection, a rebuilt service): the next reading
+            // delivers it again in its place, so it is neither applied nor logged now.
+            if (item.delivery && !item.delivery->isCurrent()) {
+                ++_handled;
+                continue;
+            }
+            received.push_back(std::move(item));
         }
 
         std::vector<const CatalogueWrite*> writes;
@@ -88,6 +97,7 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             if (item.event.write)
                 writes.push_back(&*item.event.write);
         std::vector<Outcome> outcomes;
+        bool committed = true;
         if (!writes.empty()) {
             try {
                 // The batch stays alive in this frame until the job has finished.
@@ -97,13 +107,26 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             } catch (const std::exception& error) {
                 // Nothing of the batch was committed.
                 outcomes.assign(writes.size(), Outcome{false, log::describe(error)});
+                committed = false;
             }
         }
 
         // The batch's lines go out together, in the order of its events.
         std::vector<std::string> lines;
         std::size_t next = 0;
+        // Stream acknowledgements cover every earlier event, so one per batch is enough: sent once
+        // the batch has committed (events refused for good included), and before a configuration
+        // change lets go of the reading that delivered them.
+        std::shared_ptr<StreamDelivery> unacknowledged;
+        if (!committed) {
+            // The stream still has them: a new reading starts again from the first one.
+            for (const Received& item : received)
+                if (item.delivery)
+                    item.delivery->notApplied();
+        }
         for (Received& item : received) {
+            if (item.delivery && committed)
+                unacknowledged = item.delivery;
             for (std::string& line : item.event.lines)
                 lines.push_back(std::move(line));
             if (item.event.write) {
@@ -113,6 +136,8 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
                 } else if (outcome.line) {
                     lines.push_back(*outcome.line);
                     if (item.event.write->changesConfig && item.onConfigUpdated) {
+                        if (unacknowledged)
+                            std::exchange(unacknowledged, nullptr)->ack();
                         // What the callback logs follows this event's own lines.
                         log::lines(lines);
                         lines.clear();
@@ -126,6 +151,8 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             }
             ++_handled;
         }
+        if (unacknowledged)
+            unacknowledged->ack();
         log::lines(lines);
     }
     _draining = false;

@@ -3,6 +3,7 @@
 
 #include "data/database/app_database.h"
 #include "data/services/nats/catalogue_events.h"
+#include "data/services/nats/nats_client.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,7 +37,12 @@ public:
 
     // Queues one received message; `onConfigUpdated` is called once a configuration event from
     // it has been written. Handling starts on the next turn of the event loop at the latest.
-    void push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated);
+    // A message read from a stream comes with its `delivery`: it is acknowledged once its
+    // transaction has committed (or once it has been refused for good), reported as not applied
+    // when the transaction fails, and skipped unhandled when its reading has stopped meanwhile
+    // (the next reading delivers it again).
+    void push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated,
+              std::shared_ptr<StreamDelivery> delivery = nullptr);
 
     // Messages handled so far (applied, refused or dropped).
     std::uint64_t handledCount() const { return _handled; }
@@ -53,6 +59,7 @@ private:
     struct Received {
         PreparedEvent event;
         std::function<void()> onConfigUpdated;
+        std::shared_ptr<StreamDelivery> delivery;
     };
 
     QCoro::Task<void> _drain();

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "data/services/nats/nats_callback_bridge.h"
+#include "data/services/nats/nats_status_text.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -37,28 +38,7 @@ using nats_detail::CallbackTarget;
 using nats_detail::MessageTarget;
 using nats_detail::StatusTarget;
 using OptionsPtr = std::unique_ptr<natsOptions, void (*)(natsOptions*)>;
-
-// The library's error text without its source location and the protocol's line ends.
-std::string cleanErrorText(std::string text)
-{
-    if (text.starts_with('(')) {
-        const auto end = text.find("): ");
-        if (end != std::string::npos)
-            text.erase(0, end + 3);
-    }
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    return text;
-}
-
-// The calling thread's text for a failure `status`, as precise as the library can tell it.
-std::string failureText(natsStatus status)
-{
-    natsStatus last = NATS_OK;
-    const char* text = nats_GetLastError(&last);
-    if (text && *text && last == status)
-        return cleanErrorText(text);
-    return natsStatus_GetText(status);
-}
+using nats_detail::failureText;
 
 void check(natsStatus status)
 {

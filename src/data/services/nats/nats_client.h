@@ -15,6 +15,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 
 namespace zelbo {
@@ -23,6 +25,8 @@ namespace nats_detail {
 class CallbackRegistration;
 struct StatusTarget;
 struct MessageTarget;
+struct StreamTarget;
+struct StreamReading;
 }  // namespace nats_detail
 
 // A failure reported by the NATS client library; its message is the library's own text.
@@ -75,10 +79,93 @@ private:
     std::unique_ptr<nats_detail::CallbackRegistration> _registration;
 };
 
+// One message read from a stream through a durable consumer. The server delivers it again until
+// it is acknowledged; the receiver acknowledges it once it has dealt with it for good.
+// Application thread only.
+class StreamDelivery {
+public:
+    StreamDelivery(std::shared_ptr<nats_detail::StreamReading> reading, natsMsg* message, std::uint64_t sequence);
+    ~StreamDelivery();
+    StreamDelivery(const StreamDelivery&) = delete;
+    StreamDelivery& operator=(const StreamDelivery&) = delete;
+
+    // The message's position in its stream.
+    std::uint64_t streamSequence() const { return _sequence; }
+    // Whether the reading it came from still runs. A message of a stopped reading must be neither
+    // applied nor acknowledged: the next reading delivers it again, in stream order.
+    bool isCurrent() const;
+    // Tells the server this message and every one delivered before it are done with (the consumer
+    // acknowledges all up to a message); repeats and stale messages send nothing.
+    void ack();
+    // The message could not be applied (the database refused its write): the reading's failure
+    // handler runs, once per reading, so that it can start again from the last acknowledged one.
+    void notApplied();
+
+private:
+    std::shared_ptr<nats_detail::StreamReading> _reading;
+    natsMsg* _message;
+    std::uint64_t _sequence;
+    bool _acked = false;
+};
+
+// How to read a stream through a durable pull consumer.
+struct StreamReadOptions {
+    std::string stream;
+    std::string durable;
+    // What the consumer reads of the stream (one subject, wildcards allowed).
+    std::string filterSubject;
+    // Messages asked for per pull, and the most delivered but not yet acknowledged.
+    int batch = 256;
+    int maxAckPending = 2048;
+    // A message not acknowledged within this time is delivered again.
+    std::chrono::milliseconds ackWait{60000};
+    // The longest a pull waits for new messages before asking again.
+    std::chrono::milliseconds pullWait{1000};
+    // The longest wait for each JetStream API answer while setting up.
+    std::chrono::milliseconds apiWait{5000};
+};
+
+// A durable consumer being read on a thread of its own; destroying it stops the reading (messages
+// already handed over become stale, see StreamDelivery::isCurrent).
+class NatsStreamReader {
+public:
+    ~NatsStreamReader();
+    NatsStreamReader(const NatsStreamReader&) = delete;
+    NatsStreamReader& operator=(const NatsStreamReader&) = delete;
+
+    void stop();
+    // Where the reading started: 0 when it resumed an existing consumer where it was, else the
+    // first stream sequence asked for.
+    std::uint64_t startedAt() const { return _startedAt; }
+
+private:
+    friend class NatsClient;
+    NatsStreamReader(std::shared_ptr<nats_detail::StreamReading> reading,
+                     std::shared_ptr<nats_detail::StreamTarget> target,
+                     std::unique_ptr<nats_detail::CallbackRegistration> registration, std::uint64_t startedAt);
+
+    std::shared_ptr<nats_detail::StreamReading> _reading;
+    std::shared_ptr<nats_detail::StreamTarget> _target;
+    std::unique_ptr<nats_detail::CallbackRegistration> _registration;
+    std::uint64_t _startedAt = 0;
+};
+
+// What the server answered to a publication into a stream.
+struct StreamPublishAck {
+    std::string stream;
+    std::uint64_t sequence = 0;
+    // The server already held a message with this message id (inside its duplicate window).
+    bool duplicate = false;
+};
+
 // One established connection to a NATS server.
 class NatsClient {
 public:
     using MessageHandler = std::function<void(const QString& subject, const QByteArray& payload)>;
+    using StreamMessageHandler = std::function<void(const QString& subject, const QByteArray& payload,
+                                                    std::shared_ptr<StreamDelivery> delivery)>;
+    // Runs on the application thread when a message of the reading could not be applied.
+    using StreamFailureHandler = std::function<void()>;
     using StatusHandler = std::function<void(NatsConnectionStatus)>;
 
     // Connects on a worker thread and waits at most `limit`. Fails with NatsError on a refused
@@ -104,6 +191,29 @@ public:
     QCoro::Task<void> flush(std::chrono::milliseconds limit);
     // Closes the connection without reporting any further status; safe to repeat.
     void close();
+
+    // ---- JetStream (every wait runs on a thread of its own) ----
+
+    // For each subject, the name of the stream that captures it, or nothing when none does (or the
+    // server runs without JetStream). Fails with NatsError when the server does not answer within
+    // `limit` per subject or answers with an error.
+    QCoro::Task<std::vector<std::optional<std::string>>> streamsCapturing(std::vector<std::string> subjects,
+                                                                         std::chrono::milliseconds limit);
+    // Reads `options.stream` through the durable consumer `options.durable` (acknowledgements cover
+    // every earlier message), creating it (from the stream's first message) when it does not exist. A consumer left with delivered but
+    // unacknowledged messages is made again from the first unacknowledged one, so that nothing is
+    // skipped and the order stays the stream's. Every message goes to `onMessage` on the application
+    // thread, in stream order. Fails with NatsError when the consumer cannot be set up, among others
+    // when one of that name reads another subject.
+    QCoro::Task<std::unique_ptr<NatsStreamReader>> readStream(StreamReadOptions options,
+                                                              StreamMessageHandler onMessage,
+                                                              StreamFailureHandler onFailure);
+    // Publishes `payload` on `subject` into the stream that captures it and waits at most `limit`
+    // for the stream's acknowledgement. With a message id, the server keeps only the first message
+    // of that id within its duplicate window. Fails with NatsError when it is not acknowledged.
+    QCoro::Task<StreamPublishAck> publishToStream(QString subject, QByteArray payload,
+                                                  std::optional<QString> messageId,
+                                                  std::chrono::milliseconds limit);
 
 private:
     NatsClient(natsConnection* connection, std::shared_ptr<nats_detail::StatusTarget> target,

@@ -34,7 +34,7 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
         const auto config = co_await configRead;
         std::optional<NatsConfig> natsConfig;
         if (config)
-            natsConfig = NatsConfig{config->natsUrl, config->storeId, config->apiKey};
+            natsConfig = NatsConfig{config->natsUrl, config->storeId, config->apiKey, config->zelboId};
         ProviderContainer* container = &ref.container();
         auto onConfigUpdated = [container, containerAlive] {
             if (!containerAlive.expired())

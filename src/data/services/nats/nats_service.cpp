@@ -30,6 +30,17 @@ QString printableUrl(const QString& natsUrl)
 
 }  // namespace
 
+QString catalogueConsumerName(const QString& kioskId)
+{
+    QString name = kioskId;
+    for (QChar& c : name) {
+        if (c == u'.' || c == u'*' || c == u'>' || c == u'/' || c == u'\\' || c.isSpace()
+            || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return name;
+}
+
 bool isSafeStoreId(const QString& storeId)
 {
     if (storeId.isEmpty())
@@ -70,6 +81,7 @@ NatsService::~NatsService()
     // An attempt still under way finds the service gone and closes what it opened.
     ++_generation;
     _reconnectTimer.stop();
+    _catalogueReader.reset();
     _subscriptions.clear();
     _client.reset();
 }
@@ -86,6 +98,18 @@ QStringList NatsService::eventSubjects(const QString& storeId)
         prefix + QStringLiteral(".categories.deleted"),
         prefix + QStringLiteral(".config.updated"),
     };
+}
+
+QString NatsService::ordersSubject(const QString& storeId)
+{
+    return QStringLiteral("store.") + storeId + QStringLiteral(".orders.created");
+}
+
+void NatsService::useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning)
+{
+    if (!onStreamMessage)
+        throw ProgrammingError("JetStream use needs a handler for stream messages");
+    _jetStream = JetStreamUse{catalogueConsumerName(kioskId), std::move(onStreamMessage), tuning};
 }
 
 NatsConnectOptions NatsService::_connectOptions() const
@@ -148,10 +172,8 @@ QCoro::Task<void> NatsService::connect()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        throw ZelboException("NATS service closed while connecting");
-    if (generation != _generation) {
-        // disconnect() ran meanwhile: whatever this attempt opened is closed, nothing is retried.
+    // disconnect() ran meanwhile: whatever this attempt opened is closed, nothing is retried.
+    auto cancel = [&] {
         client.reset();
         const ZelboException cancelled("NATS connection attempt cancelled by disconnect");
         log::line("❌ Failed to connect to NATS: " + log::describe(cancelled));
@@ -161,20 +183,30 @@ QCoro::Task<void> NatsService::connect()
             _lastAttemptFailure = std::make_exception_ptr(cancelled);
             emit attemptFinished();
         }
-        throw cancelled;
-    }
+        return cancelled;
+    };
+    if (!self)
+        throw ZelboException("NATS service closed while connecting");
+    if (generation != _generation)
+        throw cancel();
 
     if (!failure) {
         try {
             _client = std::move(client);
             _setConnected(true);
             log::line("✅ Connected to NATS successfully");
+            // With JetStream this waits for the server, and disconnect() may run meanwhile.
             auto subscribing = _subscribeToEvents();
             co_await subscribing;
-            _client->setStatusHandler([this](NatsConnectionStatus status) { _onStatus(status); });
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            throw ZelboException("NATS service closed while connecting");
+        if (generation != _generation)
+            throw cancel();
+        if (!failure)
+            _client->setStatusHandler([this](NatsConnectionStatus status) { _onStatus(status); });
     }
     _connectingGeneration.reset();
     _lastAttemptFailure = failure;
@@ -197,6 +229,20 @@ QCoro::Task<void> NatsService::_subscribeToEvents()
 {
     if (!_client)
         throw ZelboException("NATS client not initialized");
+    bool fromStream = false;
+    if (_jetStream) {
+        auto looking = _useStreams();
+        fromStream = co_await looking;
+    }
+    if (!fromStream)
+        _subscribePlain();
+    log::line("✅ Subscribed to store." + text(_storeId) + " events");
+}
+
+void NatsService::_subscribePlain()
+{
+    if (!_client)
+        throw ZelboException("NATS client not initialized");
     try {
         for (const QString& subject : eventSubjects(_storeId)) {
             _subscriptions.push_back(_client->subscribe(
@@ -206,8 +252,120 @@ QCoro::Task<void> NatsService::_subscribeToEvents()
         log::line("❌ Failed to subscribe to events: " + log::describe(std::current_exception()));
         throw;
     }
-    log::line("✅ Subscribed to store." + text(_storeId) + " events");
-    co_return;
+}
+
+QCoro::Task<bool> NatsService::_useStreams()
+{
+    QPointer<NatsService> self(this);
+    const std::uint64_t generation = _generation;
+    NatsClient* const client = _client.get();
+    // Still this attempt's client, on a service that is still there.
+    auto stillCurrent = [&] { return self && generation == _generation && _client.get() == client; };
+
+    _catalogueStream.reset();
+    _ordersStream.reset();
+    const QStringList catalogue = eventSubjects(_storeId);
+    std::vector<std::string> subjects;
+    for (const QString& subject : catalogue)
+        subjects.push_back(text(subject));
+    subjects.push_back(text(ordersSubject(_storeId)));
+    std::vector<std::optional<std::string>> streams;
+    try {
+        auto lookup = client->streamsCapturing(subjects, _jetStream->tuning.lookupTimeout);
+        streams = co_await lookup;
+    } catch (...) {
+        if (!stillCurrent())
+            throw ZelboException("NATS connection attempt cancelled");
+        log::line("❌ JetStream lookup failed: " + log::describe(std::current_exception()));
+    }
+    if (!stillCurrent())
+        throw ZelboException("NATS connection attempt cancelled");
+
+    if (streams.size() == subjects.size() && streams.back()) {
+        _ordersStream = QString::fromStdString(*streams.back());
+        log::line("✅ Orders are stored in JetStream stream " + *streams.back() + " and count as sent once it "
+                  "acknowledges them");
+    }
+    std::optional<std::string> stream;
+    if (streams.size() == subjects.size() && streams.front()) {
+        stream = streams.front();
+        for (qsizetype i = 0; i < catalogue.size(); ++i)
+            if (streams[std::size_t(i)] != stream)
+                stream.reset();
+        if (!stream)
+            log::line("⚠️  No single JetStream stream captures all seven store." + text(_storeId)
+                      + " catalogue subjects");
+    }
+    if (stream && _jetStream->consumerName.isEmpty()) {
+        log::line("⚠️  No kiosk id to name a JetStream consumer after");
+        stream.reset();
+    }
+    if (stream) {
+        StreamReadOptions options;
+        options.stream = *stream;
+        options.durable = text(_jetStream->consumerName);
+        options.filterSubject = "store." + text(_storeId) + ".>";
+        options.batch = _jetStream->tuning.batch;
+        options.maxAckPending = _jetStream->tuning.maxAckPending;
+        options.ackWait = _jetStream->tuning.ackWait;
+        options.apiWait = _jetStream->tuning.lookupTimeout;
+        try {
+            auto reading = client->readStream(
+                options,
+                [this](const QString& subject, const QByteArray& payload, std::shared_ptr<StreamDelivery> delivery) {
+                    _handleStreamMessage(subject, payload, std::move(delivery));
+                },
+                [self] {
+                    if (self)
+                        self->_onCatalogueNotStored();
+                });
+            auto reader = co_await reading;
+            if (!stillCurrent())
+                throw ZelboException("NATS connection attempt cancelled");
+            const std::uint64_t from = reader->startedAt();
+            _catalogueReader = std::move(reader);
+            _catalogueStream = QString::fromStdString(*stream);
+            log::line("✅ Reading store." + text(_storeId) + " events from JetStream stream " + *stream
+                      + " as consumer " + options.durable
+                      + (from ? " from stream sequence " + std::to_string(from) : std::string()));
+            co_return true;
+        } catch (...) {
+            if (!stillCurrent())
+                throw;
+            log::line("❌ JetStream catch-up unavailable: " + log::describe(std::current_exception()));
+        }
+    }
+    log::line("⚠️  No JetStream stream keeps store." + text(_storeId)
+              + " events: events published while the kiosk is disconnected cannot be recovered");
+    co_return false;
+}
+
+void NatsService::_handleStreamMessage(const QString& subject, const QByteArray& payload,
+                                       std::shared_ptr<StreamDelivery> delivery)
+{
+    // The consumer reads everything of the store that the stream keeps: the kiosks' own orders,
+    // if the same stream holds them, are not catalogue events. They are not acknowledged here (that
+    // would cover events before them not stored yet): the next stored event's acknowledgement
+    // covers them.
+    if (!eventSubjects(_storeId).contains(subject))
+        return;
+    try {
+        _jetStream->onStreamMessage(subject, payload, delivery);
+    } catch (...) {
+        log::line("❌ Error handling message: " + log::describe(std::current_exception()));
+    }
+}
+
+void NatsService::_onCatalogueNotStored()
+{
+    if (!_catalogueReader)
+        return;
+    // The stream still holds them: a new reading after the reconnection delay starts from the
+    // first one not acknowledged, which keeps their order.
+    log::line("⚠️  Catalogue events not stored; reading them again from the stream after reconnecting");
+    _setConnected(false);
+    _dropClient();
+    _scheduleReconnect();
 }
 
 void NatsService::_handleMessage(const QString& subject, const QByteArray& payload)
@@ -267,6 +425,9 @@ QCoro::Task<void> NatsService::disconnect()
     ++_generation;
     _reconnectTimer.stop();
     try {
+        _catalogueReader.reset();
+        _catalogueStream.reset();
+        _ordersStream.reset();
         for (const auto& subscription : _subscriptions)
             subscription->cancel();
         _subscriptions.clear();
@@ -281,7 +442,8 @@ QCoro::Task<void> NatsService::disconnect()
     co_return;
 }
 
-QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered_json body)
+QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered_json body,
+                                              std::optional<QString> messageId)
 {
     if (!_client || !_isConnected) {
         log::line("⚠️  Cannot publish: NATS not connected");
@@ -291,6 +453,18 @@ QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered
         if (!body.is_object())
             throw ZelboException("message body must be a JSON object");
         const std::string payload = body.dump();
+        if (_ordersStream && subject == ordersSubject(_storeId)) {
+            // The stream's acknowledgement proves the message is stored; plain subscribers of the
+            // subject receive it as well.
+            auto storing = _client->publishToStream(subject, QByteArray::fromStdString(payload), messageId,
+                                                    _jetStream ? _jetStream->tuning.publishTimeout
+                                                               : JetStreamTuning{}.publishTimeout);
+            const StreamPublishAck ack = co_await storing;
+            if (ack.duplicate)
+                log::line("📤 Stream " + ack.stream + " already held message " + text(messageId.value_or(QString())));
+            log::line("📤 Published message to " + text(subject));
+            co_return;
+        }
         _client->publish(subject, QByteArray::fromStdString(payload));
         // A publish only fills the client's buffer: a server lost at that moment would take the
         // message with it while the caller counts it as sent (an order marked synced, never
@@ -317,6 +491,9 @@ void NatsService::_dropClient()
 {
     // Subscriptions of a replaced client can deliver nothing more; keeping them would hold on
     // to every closed connection for the rest of the run.
+    _catalogueReader.reset();
+    _catalogueStream.reset();
+    _ordersStream.reset();
     for (const auto& subscription : _subscriptions) {
         try {
             subscription->cancel();

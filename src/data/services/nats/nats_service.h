@@ -36,6 +36,24 @@ struct NatsTimings {
     int maxPingsOut = 2;
 };
 
+// How the service uses JetStream when the server has a stream for the store; tests shorten them.
+struct JetStreamTuning {
+    // The longest wait for the server to say which streams capture the store's subjects.
+    std::chrono::milliseconds lookupTimeout{2000};
+    // The longest wait for a stream to acknowledge an order.
+    std::chrono::milliseconds publishTimeout{2000};
+    // Catalogue catch-up: messages per pull, and the most delivered but not yet acknowledged.
+    int batch = 256;
+    int maxAckPending = 2048;
+    // A delivered event not acknowledged within this time is delivered again.
+    std::chrono::milliseconds ackWait{60000};
+};
+
+// The name of the durable consumer through which kiosk `kioskId` reads its store's events: the id
+// with every character a consumer name may not hold ('.', '*', '>', '/', '\\', white space,
+// control characters) replaced by '_'. Empty for an empty id.
+QString catalogueConsumerName(const QString& kioskId);
+
 // Whether `storeId` can scope subjects without reaching other stores' subjects: not empty, no
 // wildcard ('*', '>'), no white space or control character, no empty '.'-separated token.
 bool isSafeStoreId(const QString& storeId);
@@ -50,6 +68,9 @@ class NatsService : public QObject {
 public:
     // Receives every message of the store's subjects, on the application thread.
     using MessageHandler = std::function<void(const QString& subject, const QByteArray& payload)>;
+    // Receives the store's catalogue events read from a stream; the receiver acknowledges each one
+    // once it is stored for good (StreamDelivery).
+    using StreamMessageHandler = NatsClient::StreamMessageHandler;
 
     // Opens nothing. An empty `apiKey` counts as none. Every message received on the store's
     // subjects goes to `onMessage`; a failure it throws is logged and the message dropped.
@@ -59,6 +80,21 @@ public:
 
     // The seven catalogue subjects of a store, in their wire-format order.
     static QStringList eventSubjects(const QString& storeId);
+    // The subject of the store's orders.
+    static QString ordersSubject(const QString& storeId);
+
+    // From the next connection on, asks the server at every connection whether streams capture the
+    // store's subjects. When one stream captures all seven catalogue subjects, the events are read
+    // from it through the durable consumer named after `kioskId` (catalogueConsumerName) and go to
+    // `onStreamMessage`, so that events published while the kiosk was away arrive in stream order;
+    // otherwise they are subscribed to as plain messages (the `MessageHandler`). When a stream
+    // captures the orders subject, publishMessage on it stores into the stream and waits for its
+    // acknowledgement. Without this call the service never asks.
+    void useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning = {});
+    // The stream the catalogue events are read from on the current connection, if any.
+    const std::optional<QString>& catalogueStream() const { return _catalogueStream; }
+    // The stream that stores the orders on the current connection, if any.
+    const std::optional<QString>& ordersStream() const { return _ordersStream; }
 
     // Connects, subscribes and starts watching the connection. Completes when connected (or
     // already connected); fails with the attempt's failure after scheduling a reconnection.
@@ -66,8 +102,11 @@ public:
     // Cancels the subscriptions, closes the client and stops any reconnection; never fails.
     QCoro::Task<void> disconnect();
     // Publishes `body` (a JSON object, key order kept) as compact UTF-8 JSON on `subject` when
-    // connected; otherwise logs and completes without sending. Fails when sending fails.
-    QCoro::Task<void> publishMessage(QString subject, nlohmann::ordered_json body);
+    // connected; otherwise logs and completes without sending. Fails when sending fails. On a
+    // subject that a stream captures (see useJetStream) it completes only once the stream has
+    // acknowledged the message; `messageId` then lets the server drop a repeat of it.
+    QCoro::Task<void> publishMessage(QString subject, nlohmann::ordered_json body,
+                                     std::optional<QString> messageId = std::nullopt);
 
     bool isConnected() const { return _isConnected; }
     bool hasPendingReconnect() const { return _reconnectTimer.isActive(); }
@@ -84,6 +123,12 @@ signals:
 
 private:
     QCoro::Task<void> _subscribeToEvents();
+    void _subscribePlain();
+    // Looks up the streams and starts reading the catalogue one; true when it reads from a stream.
+    QCoro::Task<bool> _useStreams();
+    void _handleStreamMessage(const QString& subject, const QByteArray& payload,
+                              std::shared_ptr<StreamDelivery> delivery);
+    void _onCatalogueNotStored();
     QCoro::Task<void> _reconnect();
     void _onStatus(NatsConnectionStatus status);
     // Hands one received message to the handler; logs its failure.
@@ -102,6 +147,16 @@ private:
 
     std::unique_ptr<NatsClient> _client;
     std::vector<std::unique_ptr<NatsSubscription>> _subscriptions;
+
+    struct JetStreamUse {
+        QString consumerName;
+        StreamMessageHandler onStreamMessage;
+        JetStreamTuning tuning;
+    };
+    std::optional<JetStreamUse> _jetStream;
+    std::unique_ptr<NatsStreamReader> _catalogueReader;
+    std::optional<QString> _catalogueStream;
+    std::optional<QString> _ordersStream;
     bool _isConnected = false;
     QTimer _reconnectTimer;
     // Bumped by disconnect(): an attempt begun before it must not leave a connection behind.

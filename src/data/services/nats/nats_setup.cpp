@@ -20,12 +20,20 @@ std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
     // The database's one queue: a service rebuilt after a configuration event queues its events
     // behind those its predecessor received.
     std::shared_ptr<CatalogueEventQueue> events = CatalogueEventQueue::forDatabase(database);
-    auto handleEvent = [events, onConfigUpdated = std::move(onConfigUpdated)](const QString& subject,
+    auto handleEvent = [events, onConfigUpdated](const QString& subject,
                                                                               const QByteArray& payload) {
         events->push(subject, payload, onConfigUpdated);
     };
-    return std::make_unique<NatsService>(std::move(config->natsUrl), std::move(config->storeId),
-                                         std::move(config->apiKey), std::move(handleEvent), timings);
+    auto service = std::make_unique<NatsService>(std::move(config->natsUrl), std::move(config->storeId),
+                                                 std::move(config->apiKey), handleEvent, timings);
+    if (config->zelboId) {
+        auto handleStreamEvent = [events, onConfigUpdated](const QString& subject, const QByteArray& payload,
+                                                           std::shared_ptr<StreamDelivery> delivery) {
+            events->push(subject, payload, onConfigUpdated, std::move(delivery));
+        };
+        service->useJetStream(*config->zelboId, std::move(handleStreamEvent));
+    }
+    return service;
 }
 
 QCoro::Task<bool> initializeNats(NatsService* service)

@@ -22,6 +22,9 @@ struct NatsConfig {
     QString natsUrl;
     QString storeId;
     std::optional<QString> apiKey;
+    // The kiosk id, when the service is to use JetStream (a catch-up consumer named after it, and
+    // acknowledged orders) wherever the server has streams for the store.
+    std::optional<QString> zelboId = std::nullopt;
 };
 
 // Makes the service from the configuration row, or nothing (with a warning) on a kiosk that

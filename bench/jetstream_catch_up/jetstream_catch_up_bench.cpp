@@ -1,0 +1,226 @@
+// Times how fast a kiosk that was switched off catches up on the product events it missed, read
+// from a JetStream stream through its durable consumer, against the live rate of the same events
+// reaching a connected kiosk through plain subscriptions. Both go through the kiosk's own path
+// (NatsService, the catalogue event queue, AppDatabase) into a fresh database file; the catch-up
+// clock runs from the start of the connection until the last event is stored and acknowledged.
+#include "data/database/app_database.h"
+#include "data/services/nats/catalogue_event_queue.h"
+#include "data/services/nats/nats_service.h"
+#include "data/services/nats/nats_setup.h"
+#include "support/nats_server.h"
+#include "support/run_task.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <nats/nats.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace zelbo;
+
+const QString kStore = QStringLiteral("loja-1");
+const QString kStream = QStringLiteral("LOJA1_CATALOGUE");
+const QString kSubject = QStringLiteral("store.loja-1.products.created");
+
+std::vector<std::string> productEvents(int count, int round)
+{
+    std::vector<std::string> out;
+    out.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        nlohmann::ordered_json data{{"id", id},
+                                    {"store_id", "loja-1"},
+                                    {"name", "Produto " + std::to_string(i) + " v" + std::to_string(round)},
+                                    {"description", "Descrição do produto"},
+                                    {"base_price", 10.5 + i % 50},
+                                    {"category_ids", {"c" + std::to_string(i % 12)}},
+                                    {"available", true},
+                                    {"product_type", "simples"},
+                                    {"image_path", "s3://foodservice/products/" + id + ".png"},
+                                    {"created_at", "2025-03-01T10:00:00Z"},
+                                    {"updated_at", "2025-03-02T11:30:00.250Z"}};
+        nlohmann::ordered_json envelope{{"store_id", "loja-1"},
+                                        {"product_id", id},
+                                        {"timestamp", "2025-03-02T11:30:00Z"},
+                                        {"data", std::move(data)}};
+        out.push_back(envelope.dump());
+    }
+    return out;
+}
+
+void check(natsStatus status, const char* what)
+{
+    if (status != NATS_OK)
+        throw std::runtime_error(std::string(what) + ": " + natsStatus_GetText(status));
+}
+
+// Publishes every event on its own connection and thread, flushing once at the end.
+std::thread publishAll(const test::NatsServer& server, const std::vector<std::string>& events)
+{
+    return std::thread([&server, &events] {
+        natsOptions* options = nullptr;
+        natsConnection* connection = nullptr;
+        check(natsOptions_Create(&options), "options");
+        check(natsOptions_SetURL(options, server.url().toUtf8().constData()), "url");
+        check(natsOptions_SetToken(options, server.token()->toUtf8().constData()), "token");
+        check(natsConnection_Connect(&connection, options), "publisher connect");
+        const std::string subject = kSubject.toStdString();
+        for (const std::string& event : events)
+            check(natsConnection_Publish(connection, subject.c_str(), event.data(), int(event.size())), "publish");
+        check(natsConnection_FlushTimeout(connection, 30000), "flush");
+        natsConnection_Destroy(connection);
+        natsOptions_Destroy(options);
+    });
+}
+
+std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path)
+{
+    auto database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path));
+    auto job = [](SQLite::Database&) {};
+    test::runTask(database->run(job));
+    return database;
+}
+
+// Runs the event loop until `queue` has handled `target` events and is idle.
+bool waitHandled(CatalogueEventQueue& queue, std::uint64_t target)
+{
+    const auto finished = [&] { return queue.handledCount() >= target && queue.isIdle(); };
+    if (finished())
+        return true;
+    QEventLoop loop;
+    QObject::connect(&queue, &CatalogueEventQueue::drained, &loop, [&] {
+        if (finished())
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return finished();
+}
+
+void checkStored(db::AppDatabase& database, std::size_t count)
+{
+    auto job = [](SQLite::Database& db) { return db.execAndGet("SELECT count(*) FROM products").getInt64(); };
+    const auto stored = test::runTask(database.run(job));
+    if (stored != std::int64_t(count))
+        throw std::runtime_error("the kiosk stored " + std::to_string(stored) + " products");
+}
+
+// Live: a connected kiosk with plain subscriptions, from the first publication to the last write.
+double liveRate(const test::NatsServer& server, const std::vector<std::string>& events, const QString& path)
+{
+    auto database = freshDatabase(path);
+    const auto service = buildNatsService(NatsConfig{server.url(), kStore, server.token()}, database, [] {});
+    const auto queue = CatalogueEventQueue::forDatabase(database);
+    test::runTask(service->connect());
+    if (!server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7))
+        throw std::runtime_error("the kiosk did not subscribe");
+    const std::uint64_t target = queue->handledCount() + events.size();
+    QElapsedTimer timer;
+    timer.start();
+    std::thread publisher = publishAll(server, events);
+    const bool done = waitHandled(*queue, target);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    publisher.join();
+    if (!done)
+        throw std::runtime_error("the live kiosk did not handle every event");
+    checkStored(*database, events.size());
+    test::runTask(service->disconnect());
+    return events.size() / seconds;
+}
+
+// Pull size and unacknowledged limit; the service's defaults unless given on the command line.
+JetStreamTuning tuning;
+
+std::unique_ptr<NatsService> streamingKiosk(const test::NatsServer& server, const std::shared_ptr<CatalogueEventQueue>& queue)
+{
+    auto service = std::make_unique<NatsService>(server.url(), kStore, server.token(),
+                                                 [](const QString&, const QByteArray&) {});
+    service->useJetStream(QStringLiteral("totem-01"), [queue](const QString& subject, const QByteArray& payload,
+                                                              std::shared_ptr<StreamDelivery> delivery) {
+        queue->push(subject, payload, [] {}, std::move(delivery));
+    }, tuning);
+    return service;
+}
+
+// Catch-up: the kiosk's consumer exists, the events were published while it was off; from the
+// start of the connection to the last event stored and acknowledged.
+double catchUpRate(const test::NatsServer& server, test::RawNatsClient& admin, const std::vector<std::string>& events,
+                   const QString& path)
+{
+    auto database = freshDatabase(path);
+    const auto queue = CatalogueEventQueue::forDatabase(database);
+    // The consumer is made before the events, as for a kiosk that has run before.
+    {
+        auto first = streamingKiosk(server, queue);
+        test::runTask(first->connect());
+        test::runTask(first->disconnect());
+    }
+    const qint64 before = admin.streamMessages(kStream);
+    publishAll(server, events).join();
+    if (admin.streamMessages(kStream) != before + qint64(events.size()))
+        throw std::runtime_error("the stream did not keep every event");
+
+    const std::uint64_t target = queue->handledCount() + events.size();
+    QElapsedTimer timer;
+    timer.start();
+    auto service = streamingKiosk(server, queue);
+    test::runTask(service->connect());
+    if (!service->catalogueStream())
+        throw std::runtime_error("the kiosk did not read from the stream");
+    const bool done = waitHandled(*queue, target);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!done)
+        throw std::runtime_error("the kiosk did not catch up");
+    checkStored(*database, events.size());
+    const QJsonObject consumer = admin.jetStream(QStringLiteral("CONSUMER.INFO.") + kStream + QStringLiteral(".totem-01"));
+    test::runTask(service->disconnect());
+    if (consumer.value(QStringLiteral("num_pending")).toInteger() != 0)
+        throw std::runtime_error("events left in the stream after the catch-up");
+    return events.size() / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
+    if (argc > 2)
+        tuning.batch = std::atoi(argv[2]);
+    if (argc > 3)
+        tuning.maxAckPending = std::atoi(argv[3]);
+    try {
+        QTemporaryDir dir;
+        test::NatsServer server;
+        server.enableJetStream();
+        server.start();
+        test::RawNatsClient admin(server.url(), server.token());
+        admin.createStream(kStream, {QStringLiteral("store.loja-1.products.*"), QStringLiteral("store.loja-1.categories.*"),
+                                     QStringLiteral("store.loja-1.config.updated")});
+        const double live = liveRate(server, productEvents(count, 1), dir.filePath("live.db"));
+        const double catchUp = catchUpRate(server, admin, productEvents(count, 2), dir.filePath("catch-up.db"));
+        std::fprintf(stderr, "events: %d (pulls of %d, at most %d unacknowledged)\n", count, tuning.batch,
+                     tuning.maxAckPending);
+        std::fprintf(stderr, "live (plain subscriptions):     %10.0f events/s\n", live);
+        std::fprintf(stderr, "catch-up (JetStream consumer):  %10.0f events/s\n", catchUp);
+        std::fprintf(stderr, "catch-up / live:                %10.2f\n", catchUp / live);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "jetstream_catch_up_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
