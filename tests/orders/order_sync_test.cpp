@@ -148,7 +148,9 @@ TEST_F(OrderSyncTest, AnOrderWhosePublicationTimedOutGoesOutOnTheBackOffWithoutA
     ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 10'000));
     EXPECT_EQ(connections.count(), 0);
     EXPECT_FALSE(log.contains("🔄 Attempting to reconnect to NATS..."));
-    EXPECT_EQ(syncer->nextRetryDelay(), 1000ms) << "the back-off starts again once all went out";
+    // The row is marked synced a moment before the syncer's pass ends and resets its back-off.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return syncer->nextRetryDelay() == 1000ms; }, 5000))
+        << "the back-off starts again once all went out";
     // At least once, and every copy is the same order (the back office drops repeats by id).
     const std::vector<std::string> ids = receivedIds(backOffice, 300ms);
     ASSERT_FALSE(ids.empty());
