@@ -141,7 +141,8 @@ TEST_F(OrderSyncTest, AnOrderWhosePublicationTimedOutGoesOutOnTheBackOffWithoutA
     EXPECT_EQ(unsynced(), 1);
     EXPECT_TRUE(syncer->hasPendingRetry());
     // The first retry finds the server still silent; the next one waits twice as long.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failedPublications() == 2; }, 5000));
+    // Two publication time-outs and the pause between them: about 5 s, more on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failedPublications() == 2; }, 15000));
     EXPECT_EQ(syncer->nextRetryDelay(), 4000ms);
     server.thaw();
 

@@ -37,55 +37,52 @@ ApplicationWindow {
         value: 200
     }
 
-    // Design units follow the window.
-    Binding {
-        target: ScreenScale
-        property: "windowWidth"
-        value: app.width
-    }
-    Binding {
-        target: ScreenScale
-        property: "windowHeight"
-        value: app.height
+    // The pages the navigation map pushes, by route name. The first frame needs only the welcome
+    // page: the others are compiled once it is on the screen, one per turn of the event loop, so the
+    // kiosk comes up as fast as its first page allows (a page asked for before then is compiled on
+    // the spot).
+    readonly property var routeFiles: ({
+            "productList": "../products/widgets/ProductListScreen.qml",
+            "cart": "../cart/widgets/CartScreen.qml",
+            "productDetail": "../products/widgets/ProductDetailScreen.qml",
+            "payment": "../payment/widgets/PaymentScreen.qml",
+            "config": "../config/widgets/ConfigScreen.qml",
+            "status": "../status/widgets/StatusScreen.qml",
+            "operatorPin": "../shortcuts/widgets/OperatorPinPage.qml"
+        })
+    // Route name -> its compiled page, filled by page().
+    property var routes: ({})
+    property bool pagesPrepared: false
+
+    function page(route) {
+        let component = routes[route];
+        if (component)
+            return component;
+        const file = routeFiles[route];
+        if (!file)
+            return null;
+        component = Qt.createComponent(Qt.resolvedUrl(file));
+        if (component.status === Component.Error) {
+            console.warn("Page " + route + " cannot be built: " + component.errorString());
+            return null;
+        }
+        routes[route] = component;
+        return component;
     }
 
-    // The pages the navigation map pushes, by route name.
-    readonly property var routes: ({
-            "productList": productListPage,
-            "cart": cartPage,
-            "productDetail": productDetailPage,
-            "payment": paymentPage,
-            "config": configPage,
-            "status": statusPage,
-            "operatorPin": operatorPinPage
-        })
-    Component {
-        id: productListPage
-        ProductListScreen {}
+    function preparePages(names) {
+        if (names.length === 0)
+            return;
+        page(names[0]);
+        const rest = names.slice(1);
+        Qt.callLater(() => app.preparePages(rest));
     }
-    Component {
-        id: cartPage
-        CartScreen {}
-    }
-    Component {
-        id: productDetailPage
-        ProductDetailScreen {}
-    }
-    Component {
-        id: paymentPage
-        PaymentScreen {}
-    }
-    Component {
-        id: configPage
-        ConfigScreen {}
-    }
-    Component {
-        id: statusPage
-        StatusScreen {}
-    }
-    Component {
-        id: operatorPinPage
-        OperatorPinPage {}
+
+    onFrameSwapped: {
+        if (pagesPrepared)
+            return;
+        pagesPrepared = true;
+        Qt.callLater(() => app.preparePages(Object.keys(app.routeFiles)));
     }
 
     // Ctrl+Alt+K and Ctrl+Alt+M: the operator pages, from every page and over dialogs. The handler
@@ -98,7 +95,7 @@ ApplicationWindow {
     Connections {
         target: Navigator
         function onPushRequested(route, properties) {
-            const page = app.routes[route];
+            const page = app.page(route);
             if (!page) {
                 console.warn("No page for route " + route);
                 return;
@@ -142,6 +139,20 @@ ApplicationWindow {
         // Escape and the keyboard's Back key close the top page, as its back arrow does.
         Keys.onEscapePressed: Navigator.back()
         Keys.onBackPressed: Navigator.back()
+    }
+
+    // Design units follow the window. Declared after the stack on purpose: QML completes the objects
+    // of a file in the reverse order of their creation, so these take the window's size before the
+    // stack makes its first page, and that page is laid out once, at its real size.
+    Binding {
+        target: ScreenScale
+        property: "windowWidth"
+        value: app.width
+    }
+    Binding {
+        target: ScreenScale
+        property: "windowHeight"
+        value: app.height
     }
 
     // Enter and Return press the focused button, as Space does.

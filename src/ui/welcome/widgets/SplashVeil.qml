@@ -1,24 +1,36 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Zelbo
 
 // The welcome screen's veil over its background: the layers behind blurred (Gaussian, 3 units)
 // and tinted with black at 20 %. The software renderer has no shader effects: there the veil is
-// the tint alone. Used by WelcomeScreen only.
+// the tint alone. The blur's module and shaders are loaded and compiled when it is first made (tens
+// of milliseconds), so it joins once the window has shown its first frame: the kiosk comes up with
+// the tint, and the blur follows on the next frames. Used by WelcomeScreen only.
 Item {
     id: veil
 
     property Item source
+    // Set once the window this veil is in has swapped its first frame.
+    property bool windowShown: false
+
+    Connections {
+        target: veil.Window.window
+        enabled: !veil.windowShown
+        function onFrameSwapped() { veil.windowShown = true }
+    }
 
     Loader {
+        id: blur
+        objectName: "welcomeBlur"
         anchors.fill: parent
-        active: GraphicsInfo.api !== GraphicsInfo.Software && veil.source !== null
-        sourceComponent: GaussianBlur {
-            source: veil.source
-            deviation: 3 * ScreenScale.r
-            radius: Math.ceil(2 * deviation)
-            samples: 2 * radius + 1
-        }
+        active: veil.windowShown && GraphicsInfo.api !== GraphicsInfo.Software && veil.source !== null
+        source: "SplashBlur.qml"
+    }
+    Binding {
+        target: blur.item
+        when: blur.status === Loader.Ready
+        property: "source"
+        value: veil.source
     }
 
     Rectangle {
