@@ -12,7 +12,6 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-material-design-icons-iconfont
   nats-server xvfb xauth python3 sqlite3
-  clang
 )
 
 missing=()
