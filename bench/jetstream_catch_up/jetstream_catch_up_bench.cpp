@@ -163,15 +163,19 @@ double catchUpRate(const test::NatsServer& server, test::RawNatsClient& admin, c
 {
     auto database = freshDatabase(path);
     const auto queue = CatalogueEventQueue::forDatabase(database);
+    // The stream also kept the events of the live run: a kiosk that has run before has read
+    // everything up to its stop, so it is left with none of them to catch up on.
+    admin.jetStream(QStringLiteral("STREAM.PURGE.") + kStream);
     // The consumer is made before the events, as for a kiosk that has run before.
     {
         auto first = streamingKiosk(server, queue);
         test::runTask(first->connect());
         test::runTask(first->disconnect());
     }
-    const qint64 before = admin.streamMessages(kStream);
+    if (admin.streamMessages(kStream) != 0)
+        throw std::runtime_error("the stream still holds events of the live run");
     publishAll(server, events).join();
-    if (admin.streamMessages(kStream) != before + qint64(events.size()))
+    if (admin.streamMessages(kStream) != qint64(events.size()))
         throw std::runtime_error("the stream did not keep every event");
 
     const std::uint64_t target = queue->handledCount() + events.size();
@@ -190,6 +194,12 @@ double catchUpRate(const test::NatsServer& server, test::RawNatsClient& admin, c
     test::runTask(service->disconnect());
     if (consumer.value(QStringLiteral("num_pending")).toInteger() != 0)
         throw std::runtime_error("events left in the stream after the catch-up");
+    // Exactly the events timed were delivered: none of them twice, none from before.
+    if (consumer.value(QStringLiteral("num_redelivered")).toInteger() != 0)
+        throw std::runtime_error("events delivered more than once during the catch-up");
+    if (queue->handledCount() != target)
+        throw std::runtime_error("the kiosk handled " + std::to_string(queue->handledCount() - target + events.size())
+                                 + " events, not " + std::to_string(events.size()));
     return events.size() / seconds;
 }
 
