@@ -21,6 +21,7 @@
 #include <nats/nats.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -163,15 +164,19 @@ double catchUpRate(const test::NatsServer& server, test::RawNatsClient& admin, c
 {
     auto database = freshDatabase(path);
     const auto queue = CatalogueEventQueue::forDatabase(database);
+    // The stream also kept the events of the live run: a kiosk that has run before has read
+    // everything up to its stop, so it is left with none of them to catch up on.
+    admin.jetStream(QStringLiteral("STREAM.PURGE.") + kStream);
     // The consumer is made before the events, as for a kiosk that has run before.
     {
         auto first = streamingKiosk(server, queue);
         test::runTask(first->connect());
         test::runTask(first->disconnect());
     }
-    const qint64 before = admin.streamMessages(kStream);
+    if (admin.streamMessages(kStream) != 0)
+        throw std::runtime_error("the stream still holds events of the live run");
     publishAll(server, events).join();
-    if (admin.streamMessages(kStream) != before + qint64(events.size()))
+    if (admin.streamMessages(kStream) != qint64(events.size()))
         throw std::runtime_error("the stream did not keep every event");
 
     const std::uint64_t target = queue->handledCount() + events.size();
@@ -190,10 +195,23 @@ double catchUpRate(const test::NatsServer& server, test::RawNatsClient& admin, c
     test::runTask(service->disconnect());
     if (consumer.value(QStringLiteral("num_pending")).toInteger() != 0)
         throw std::runtime_error("events left in the stream after the catch-up");
+    // Exactly the events timed were delivered: none of them twice, none from before.
+    if (consumer.value(QStringLiteral("num_redelivered")).toInteger() != 0)
+        throw std::runtime_error("events delivered more than once during the catch-up");
+    if (queue->handledCount() != target)
+        throw std::runtime_error("the kiosk handled " + std::to_string(queue->handledCount() - target + events.size())
+                                 + " events, not " + std::to_string(events.size()));
     return events.size() / seconds;
 }
 
 }  // namespace
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 int main(int argc, char* argv[])
 {
@@ -203,6 +221,7 @@ int main(int argc, char* argv[])
         tuning.batch = std::atoi(argv[2]);
     if (argc > 3)
         tuning.maxAckPending = std::atoi(argv[3]);
+    const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     try {
         QTemporaryDir dir;
         test::NatsServer server;
@@ -211,13 +230,27 @@ int main(int argc, char* argv[])
         test::RawNatsClient admin(server.url(), server.token());
         admin.createStream(kStream, {QStringLiteral("store.loja-1.products.*"), QStringLiteral("store.loja-1.categories.*"),
                                      QStringLiteral("store.loja-1.config.updated")});
-        const double live = liveRate(server, productEvents(count, 1), dir.filePath("live.db"));
-        const double catchUp = catchUpRate(server, admin, productEvents(count, 2), dir.filePath("catch-up.db"));
-        std::fprintf(stderr, "events: %d (pulls of %d, at most %d unacknowledged)\n", count, tuning.batch,
-                     tuning.maxAckPending);
-        std::fprintf(stderr, "live (plain subscriptions):     %10.0f events/s\n", live);
-        std::fprintf(stderr, "catch-up (JetStream consumer):  %10.0f events/s\n", catchUp);
-        std::fprintf(stderr, "catch-up / live:                %10.2f\n", catchUp / live);
+        // Live and catch-up take turns, so that a moment of load elsewhere on the machine weighs on
+        // both alike; the medians are the figures.
+        std::vector<double> live;
+        std::vector<double> catchUp;
+        for (int round = 0; round < rounds; ++round) {
+            const QString suffix = QString::number(round) + QStringLiteral(".db");
+            live.push_back(liveRate(server, productEvents(count, 2 * round + 1), dir.filePath("live-" + suffix)));
+            catchUp.push_back(
+                catchUpRate(server, admin, productEvents(count, 2 * round + 2), dir.filePath("catch-up-" + suffix)));
+        }
+        std::fprintf(stderr, "events: %d (pulls of %d, at most %d unacknowledged), %d rounds\n", count, tuning.batch,
+                     tuning.maxAckPending, rounds);
+        for (int round = 0; round < rounds; ++round)
+            std::fprintf(stderr, "round %d: live %8.0f, catch-up %8.0f events/s, ratio %5.2f\n", round + 1,
+                         live[std::size_t(round)], catchUp[std::size_t(round)],
+                         catchUp[std::size_t(round)] / live[std::size_t(round)]);
+        const double liveMedian = median(live);
+        const double catchUpMedian = median(catchUp);
+        std::fprintf(stderr, "live (plain subscriptions):     %10.0f events/s (median)\n", liveMedian);
+        std::fprintf(stderr, "catch-up (JetStream consumer):  %10.0f events/s (median)\n", catchUpMedian);
+        std::fprintf(stderr, "catch-up / live:                %10.2f\n", catchUpMedian / liveMedian);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "jetstream_catch_up_bench: %s\n", error.what());
         return 1;

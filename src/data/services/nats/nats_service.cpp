@@ -109,7 +109,8 @@ void NatsService::useJetStream(QString kioskId, StreamMessageHandler onStreamMes
 {
     if (!onStreamMessage)
         throw ProgrammingError("JetStream use needs a handler for stream messages");
-    _jetStream = JetStreamUse{catalogueConsumerName(kioskId), std::move(onStreamMessage), tuning};
+    _jetStream = JetStreamUse{catalogueConsumerName(kioskId), std::move(onStreamMessage), tuning,
+                              eventSubjects(_storeId)};
 }
 
 NatsConnectOptions NatsService::_connectOptions() const
@@ -347,7 +348,7 @@ void NatsService::_handleStreamMessage(const QString& subject, const QByteArray&
     // if the same stream holds them, are not catalogue events. They are not acknowledged here (that
     // would cover events before them not stored yet): the next stored event's acknowledgement
     // covers them.
-    if (!eventSubjects(_storeId).contains(subject))
+    if (!_jetStream->catalogueSubjects.contains(subject))
         return;
     try {
         _jetStream->onStreamMessage(subject, payload, delivery);

@@ -152,6 +152,8 @@ private:
         QString consumerName;
         StreamMessageHandler onStreamMessage;
         JetStreamTuning tuning;
+        // eventSubjects() of the store, checked for every message read from the stream.
+        QStringList catalogueSubjects;
     };
     std::optional<JetStreamUse> _jetStream;
     std::unique_ptr<NatsStreamReader> _catalogueReader;
