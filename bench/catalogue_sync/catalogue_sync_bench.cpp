@@ -2,6 +2,7 @@
 // the kiosk's path (NatsService, its event queue, AppDatabase) against a raw program that
 // subscribes with nats.c and upserts straight into SQLite with the same durability settings
 // (WAL, synchronous=FULL) and the same batching of what is already waiting.
+#include "bench_support.h"
 #include "data/database/app_database.h"
 #include "data/services/nats/catalogue_event_queue.h"
 #include "data/services/nats/nats_service.h"
@@ -60,38 +61,12 @@ std::vector<std::string> productEvents(int count)
     return out;
 }
 
-void check(natsStatus status, const char* what)
-{
-    if (status != NATS_OK)
-        throw std::runtime_error(std::string(what) + ": " + natsStatus_GetText(status));
-}
+using bench::check;
+using bench::freshDatabase;
 
-// Publishes every event on its own connection and thread, flushing once at the end.
-std::thread publishAll(const zelbo::test::NatsServer& server, const std::vector<std::string>& events)
+std::thread publishAll(const test::NatsServer& server, const std::vector<std::string>& events)
 {
-    return std::thread([&server, &events] {
-        natsOptions* options = nullptr;
-        natsConnection* connection = nullptr;
-        check(natsOptions_Create(&options), "options");
-        check(natsOptions_SetURL(options, server.url().toUtf8().constData()), "url");
-        check(natsOptions_SetToken(options, server.token()->toUtf8().constData()), "token");
-        check(natsConnection_Connect(&connection, options), "publisher connect");
-        const std::string subject = kSubject.toStdString();
-        for (const std::string& event : events)
-            check(natsConnection_Publish(connection, subject.c_str(), event.data(), int(event.size())), "publish");
-        check(natsConnection_FlushTimeout(connection, 30000), "flush");
-        natsConnection_Destroy(connection);
-        natsOptions_Destroy(options);
-    });
-}
-
-// A database file with the kiosk's schema, opened by the kiosk's own code.
-std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path)
-{
-    auto database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path));
-    auto job = [](SQLite::Database&) {};
-    test::runTask(database->run(job));
-    return database;
+    return bench::publishAll(server, kSubject, events);
 }
 
 double kioskRate(const test::NatsServer& server, const std::vector<std::string>& events, std::size_t maxBatch,

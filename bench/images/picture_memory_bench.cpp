@@ -8,6 +8,7 @@
 //   --files: plain Image cards with the same settings, reading the pictures from local files;
 //   --png:   PNG pictures instead of JPEG (PNG cannot be decoded at a reduced size).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+#include "bench_support.h"
 #include "core/provider_scope.h"
 #include "data/services/minio/minio_providers.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
@@ -17,9 +18,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QQmlComponent>
@@ -46,19 +44,6 @@ struct Options {
     int card = 300;
 };
 
-// Resident set size of this process, in KiB.
-long rssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 QString pictureName(int index, bool png)
 {
     return QStringLiteral("products/p%1.%2").arg(index, 3, 10, QLatin1Char('0')).arg(png ? "png" : "jpg");
@@ -82,49 +67,6 @@ int generate(const QString& directory, int count, bool png)
     }
     return 0;
 }
-
-// The local S3 server of the tests, seeded with the pictures; stopped when destroyed.
-class S3Process {
-public:
-    bool start(const QString& directory, int count, bool png)
-    {
-        QJsonArray manifest;
-        for (int i = 0; i < count; ++i) {
-            manifest.append(QJsonObject{{"bucket", "kiosk"},
-                                        {"key", pictureName(i, png)},
-                                        {"file", directory + QLatin1Char('/') + pictureName(i, png)},
-                                        {"contentType", png ? "image/png" : "image/jpeg"}});
-        }
-        QFile file(_dir.filePath(QStringLiteral("seed.json")));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QJsonDocument(manifest).toJson());
-        file.close();
-        _process.start(QStringLiteral("node"), {QStringLiteral(ZELBO_S3_SERVER_JS), QStringLiteral("--seed"),
-                                                file.fileName(), QStringLiteral("--directory"),
-                                                _dir.filePath(QStringLiteral("data"))});
-        QDir().mkpath(_dir.filePath(QStringLiteral("data")));
-        if (!_process.waitForStarted(10000))
-            return false;
-        while (!_process.canReadLine()) {
-            if (!_process.waitForReadyRead(60000))
-                return false;
-        }
-        _port = _process.readLine().trimmed().toInt();
-        return _port > 0;
-    }
-    ~S3Process()
-    {
-        _process.terminate();
-        _process.waitForFinished(5000);
-    }
-    int port() const { return _port; }
-
-private:
-    QTemporaryDir _dir;
-    QProcess _process;
-    int _port = 0;
-};
 
 QByteArray gridQml(const Options& options, const QString& directory)
 {
@@ -215,10 +157,14 @@ int main(int argc, char* argv[])
                 options.png ? "PNG" : "JPEG", clock.elapsed() / 1000.0);
 
     zelbo::ProviderContainer container;
-    S3Process s3;
+    QStringList keys;
+    for (int i = 0; i < options.count; ++i)
+        keys.append(pictureName(i, options.png));
+    zelbo::test::S3Server s3(zelbo::bench::picturesFromFiles(
+        pictures, keys, options.png ? QStringLiteral("image/png") : QStringLiteral("image/jpeg")));
     if (!options.files) {
-        if (!s3.start(pictures, options.count, options.png)) {
-            std::fprintf(stderr, "the local S3 server did not start (is node installed, npm ci done?)\n");
+        if (!s3.start()) {
+            std::fprintf(stderr, "the local S3 server did not start: %s\n", qPrintable(s3.error()));
             return 1;
         }
         auto service = zelbo::MinioService::fromEndpoint(QStringLiteral("127.0.0.1:%1").arg(s3.port()),
@@ -245,7 +191,7 @@ int main(int argc, char* argv[])
     (void)QTest::qWaitForWindowExposed(window.get());
     QTest::qWait(200);
     malloc_trim(0);
-    const long before = rssKiB();
+    const long before = zelbo::bench::residentKiB();
 
     clock.restart();
     window->setProperty("withPictures", true);
@@ -284,7 +230,7 @@ int main(int argc, char* argv[])
         shown += card->property("shownPicture").toBool() ? 1 : 0;
     const double seconds = clock.elapsed() / 1000.0;
     QTest::qWait(500);  // let decoding threads and caches go quiet
-    const long after = rssKiB();
+    const long after = zelbo::bench::residentKiB();
 
     const double perPictureKiB = shown > 0 ? double(after - before) / shown : 0;
     const double shownSizeKiB = options.card * options.card * 4 / 1024.0;

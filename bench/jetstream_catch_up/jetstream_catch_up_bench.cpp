@@ -3,6 +3,7 @@
 // reaching a connected kiosk through plain subscriptions. Both go through the kiosk's own path
 // (NatsService, the catalogue event queue, AppDatabase) into a fresh database file; the catch-up
 // clock runs from the start of the connection until the last event is stored and acknowledged.
+#include "bench_support.h"
 #include "data/database/app_database.h"
 #include "data/services/nats/catalogue_event_queue.h"
 #include "data/services/nats/nats_service.h"
@@ -63,37 +64,12 @@ std::vector<std::string> productEvents(int count, int round)
     return out;
 }
 
-void check(natsStatus status, const char* what)
-{
-    if (status != NATS_OK)
-        throw std::runtime_error(std::string(what) + ": " + natsStatus_GetText(status));
-}
+using bench::check;
+using bench::freshDatabase;
 
-// Publishes every event on its own connection and thread, flushing once at the end.
 std::thread publishAll(const test::NatsServer& server, const std::vector<std::string>& events)
 {
-    return std::thread([&server, &events] {
-        natsOptions* options = nullptr;
-        natsConnection* connection = nullptr;
-        check(natsOptions_Create(&options), "options");
-        check(natsOptions_SetURL(options, server.url().toUtf8().constData()), "url");
-        check(natsOptions_SetToken(options, server.token()->toUtf8().constData()), "token");
-        check(natsConnection_Connect(&connection, options), "publisher connect");
-        const std::string subject = kSubject.toStdString();
-        for (const std::string& event : events)
-            check(natsConnection_Publish(connection, subject.c_str(), event.data(), int(event.size())), "publish");
-        check(natsConnection_FlushTimeout(connection, 30000), "flush");
-        natsConnection_Destroy(connection);
-        natsOptions_Destroy(options);
-    });
-}
-
-std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path)
-{
-    auto database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path));
-    auto job = [](SQLite::Database&) {};
-    test::runTask(database->run(job));
-    return database;
+    return bench::publishAll(server, kSubject, events);
 }
 
 // Runs the event loop until `queue` has handled `target` events and is idle.

@@ -8,6 +8,7 @@
 // Offscreen (Qt Quick's software renderer) unless QT_QPA_PLATFORM says otherwise.
 //
 //   menu_bench [visits] [keystrokes]
+#include "bench_support.h"
 #include "core/provider_container.h"
 #include "core/wait.h"
 #include "data/database/app_database.h"
@@ -34,35 +35,6 @@ namespace {
 
 constexpr int productCount = 5000;
 constexpr int categoryCount = 20;
-const char* const words[] = {"frango", "carne", "queijo", "salada", "suco", "batata", "molho", "pão",
-                             "arroz", "feijão", "tomate", "bacon", "ovo", "milho", "limão", "chocolate"};
-
-zelbo::db::ProductsCompanion productRow(int i)
-{
-    zelbo::db::ProductsCompanion c;
-    c.id = QStringLiteral("product-%1").arg(i);
-    c.storeId = QStringLiteral("store-1");
-    c.name = QStringLiteral("%1 com %2 %3").arg(QString::fromUtf8(words[i % 16]), QString::fromUtf8(words[(i / 16) % 16])).arg(i);
-    c.description = QStringLiteral("Acompanha %1 e %2; molho da casa").arg(QString::fromUtf8(words[(i / 3) % 16]),
-                                                                           QString::fromUtf8(words[(i / 7) % 16]));
-    c.basePrice = 10.0 + (i % 50) * 0.5;
-    c.categoryIds = QStringLiteral(R"(["category-%1"])").arg(i % categoryCount);
-    c.available = true;
-    c.productType = i % 7 == 0 ? QStringLiteral("combo") : QStringLiteral("simples");
-    c.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
-    c.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'100'000 + i);
-    return c;
-}
-
-zelbo::db::CategoriesCompanion categoryRow(int i)
-{
-    zelbo::db::CategoriesCompanion c;
-    c.id = QStringLiteral("category-%1").arg(i);
-    c.storeId = QStringLiteral("store-1");
-    c.name = QStringLiteral("Categoria %1").arg(i);
-    c.sortOrder = i;
-    return c;
-}
 
 // CPU time of the whole process (every thread), in milliseconds.
 double cpuMs()
@@ -128,10 +100,10 @@ int main(int argc, char* argv[])
     auto database = container.read(zelbo::appDatabaseProvider);
     zelbo::waitFor(database->transaction([](SQLite::Database& db) {
         for (int i = 0; i < productCount; ++i)
-            zelbo::db::ProductsTable::insertNow(db, productRow(i));
+            zelbo::db::ProductsTable::insertNow(db, zelbo::bench::productRow(i, categoryCount));
     }));
     for (int i = 0; i < categoryCount; ++i)
-        zelbo::waitFor(database->categories.insert(categoryRow(i)));
+        zelbo::waitFor(database->categories.insert(zelbo::bench::categoryRow(i)));
 
     zelbo::test::ShellHarness shell(container);
     if (!shell.start(QSize(1080, 1920))) {

@@ -10,6 +10,7 @@
 // QT_QPA_PLATFORM says otherwise (the software renderer then, whose frames say little).
 //
 //   menu_scroll_bench [--pictures N] [--flings N]
+#include "bench_support.h"
 #include "core/provider_container.h"
 #include "core/wait.h"
 #include "data/database/app_database.h"
@@ -17,6 +18,7 @@
 #include "data/database/tables/products_table.h"
 #include "data/services/minio/minio_providers.h"
 #include "ui/products/view_models/product_list_models.h"
+#include "support/s3_server.h"
 #include "ui/shell_harness.h"
 
 #include <QDir>
@@ -27,9 +29,6 @@
 #include <QImage>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QQuickStyle>
@@ -57,19 +56,6 @@ QString pictureName(int index)
     return QStringLiteral("products/p%1.jpg").arg(index, 4, 10, QLatin1Char('0'));
 }
 
-// Resident set size of this process, in KiB.
-long rssKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 // Writes `count` small distinct JPEGs; run in a child process so that the measured one never held them.
 int generate(const QString& directory, int count)
 {
@@ -88,87 +74,6 @@ int generate(const QString& directory, int count)
             return 1;
     }
     return 0;
-}
-
-// The local S3 server (tools/s3-server) seeded from the pictures' files, so that this process never
-// holds their bytes; stopped when destroyed.
-class S3Process {
-public:
-    bool start(const QString& directory, int count)
-    {
-        QJsonArray manifest;
-        for (int i = 0; i < count; ++i) {
-            manifest.append(QJsonObject{{"bucket", "kiosk"},
-                                        {"key", pictureName(i)},
-                                        {"file", directory + QLatin1Char('/') + pictureName(i)},
-                                        {"contentType", "image/jpeg"}});
-        }
-        QFile file(_dir.filePath(QStringLiteral("seed.json")));
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        file.write(QJsonDocument(manifest).toJson());
-        file.close();
-        QDir().mkpath(_dir.filePath(QStringLiteral("data")));
-        const QString script = QStringLiteral(ZELBO_S3_SERVER_JS);
-        _process.setWorkingDirectory(QFileInfo(script).absolutePath());
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QStringLiteral("node"),
-                       {script, QStringLiteral("--bucket"), QStringLiteral("kiosk"), QStringLiteral("--access-key"),
-                        QStringLiteral("kiosk-access"), QStringLiteral("--secret-key"), QStringLiteral("kiosk-secret"),
-                        QStringLiteral("--directory"), _dir.filePath(QStringLiteral("data")), QStringLiteral("--seed"),
-                        file.fileName()});
-        if (!_process.waitForStarted(10000))
-            return false;
-        while (!_process.canReadLine()) {
-            if (!_process.waitForReadyRead(60000))
-                return false;
-        }
-        _port = _process.readLine().trimmed().toInt();
-        return _port > 0;
-    }
-    ~S3Process()
-    {
-        _process.terminate();
-        if (!_process.waitForFinished(5000))
-            _process.kill();
-        _process.waitForFinished(5000);
-    }
-    int port() const { return _port; }
-
-private:
-    QTemporaryDir _dir;
-    QProcess _process;
-    int _port = 0;
-};
-
-zelbo::db::ProductsCompanion productRow(int i, int pictures)
-{
-    static const char* const words[] = {"frango", "carne", "queijo", "salada", "suco", "batata", "molho", "pão",
-                                        "arroz", "feijão", "tomate", "bacon", "ovo", "milho", "limão", "chocolate"};
-    zelbo::db::ProductsCompanion c;
-    c.id = QStringLiteral("product-%1").arg(i);
-    c.storeId = QStringLiteral("store-1");
-    c.name = QStringLiteral("%1 com %2 %3").arg(QString::fromUtf8(words[i % 16]), QString::fromUtf8(words[(i / 16) % 16])).arg(i);
-    c.description = QStringLiteral("Acompanha %1 e %2; molho da casa").arg(QString::fromUtf8(words[(i / 3) % 16]),
-                                                                           QString::fromUtf8(words[(i / 7) % 16]));
-    c.basePrice = 10.0 + (i % 50) * 0.5;
-    c.categoryIds = QStringLiteral(R"(["category-%1"])").arg(i % categoryCount);
-    c.available = true;
-    c.productType = i % 7 == 0 ? QStringLiteral("combo") : QStringLiteral("simples");
-    c.imagePath = std::optional<QString>(pictureName(i % pictures));
-    c.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
-    c.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'100'000 + i);
-    return c;
-}
-
-zelbo::db::CategoriesCompanion categoryRow(int i)
-{
-    zelbo::db::CategoriesCompanion c;
-    c.id = QStringLiteral("category-%1").arg(i);
-    c.storeId = QStringLiteral("store-1");
-    c.name = QStringLiteral("Categoria %1").arg(i);
-    c.sortOrder = i;
-    return c;
 }
 
 // Runs the event loop until `condition` holds or the time is up (false). The condition is checked
@@ -379,9 +284,13 @@ int main(int argc, char* argv[])
     }
     std::printf("%d distinct JPEG pictures of %d x %d for %d products, written in %.1f s\n", pictures, pictureWidth,
                 pictureHeight, productCount, clock.elapsed() / 1000.0);
-    S3Process s3;
-    if (!s3.start(pictureDir, pictures)) {
-        std::fprintf(stderr, "the local S3 server did not start (is node installed, tools/s3-server/node_modules there?)\n");
+    // The local S3 server serves the pictures from their files, so this process never holds their bytes.
+    QStringList keys;
+    for (int i = 0; i < pictures; ++i)
+        keys.append(pictureName(i));
+    zelbo::test::S3Server s3(zelbo::bench::picturesFromFiles(pictureDir, keys, QStringLiteral("image/jpeg")));
+    if (!s3.start()) {
+        std::fprintf(stderr, "the local S3 server did not start: %s\n", qPrintable(s3.error()));
         return 1;
     }
 
@@ -399,10 +308,10 @@ int main(int argc, char* argv[])
     auto database = container.read(zelbo::appDatabaseProvider);
     zelbo::waitFor(database->transaction([pictures](SQLite::Database& db) {
         for (int i = 0; i < productCount; ++i)
-            zelbo::db::ProductsTable::insertNow(db, productRow(i, pictures));
+            zelbo::db::ProductsTable::insertNow(db, zelbo::bench::productRow(i, categoryCount, pictureName(i % pictures)));
     }));
     for (int i = 0; i < categoryCount; ++i)
-        zelbo::waitFor(database->categories.insert(categoryRow(i)));
+        zelbo::waitFor(database->categories.insert(zelbo::bench::categoryRow(i)));
     database.reset();
 
     zelbo::test::ShellHarness shell(container);
@@ -434,7 +343,7 @@ int main(int argc, char* argv[])
                 grid->property("cellWidth").toReal(), grid->property("cellHeight").toReal(),
                 grid->property("maximumFlickVelocity").toReal());
     pause(300);
-    const long rssStart = rssKiB();
+    const long rssStart = zelbo::bench::residentKiB();
 
     // 1. Flings with every picture still in the object store: fetched, decoded and shown as the grid moves.
     reportFlings("flings, pictures fetched while moving", flingDownAndUp(grid, frames, flings), flings);
@@ -483,7 +392,7 @@ int main(int argc, char* argv[])
     }
     const double walkSeconds = clock.elapsed() / 1000.0;
     pause(500);  // decoding threads and caches go quiet
-    const long rssWalked = rssKiB();
+    const long rssWalked = zelbo::bench::residentKiB();
     std::printf("screen by screen: %lld distinct pictures shown on %d screens in %.1f s (%d cards without picture)\n",
                 qsizetype(shown.size()), screens, walkSeconds, failed);
     std::printf("RSS with the menu open, before any scrolling: %7.1f MiB\n", rssStart / 1024.0);
@@ -495,6 +404,6 @@ int main(int argc, char* argv[])
     pause(300);
     reportFlings("flings, pictures already shown", flingDownAndUp(grid, frames, flings), flings);
     pause(500);
-    std::printf("RSS at the end: %7.1f MiB\n", rssKiB() / 1024.0);
+    std::printf("RSS at the end: %7.1f MiB\n", zelbo::bench::residentKiB() / 1024.0);
     return shown.size() >= pictures ? 0 : 2;
 }

@@ -7,6 +7,7 @@
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 //
 //   payment_bench [journeys=200] [taps=100]
+#include "bench_support.h"
 #include "core/provider_container.h"
 #include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
@@ -36,18 +37,6 @@ namespace {
 
 using namespace zelbo;
 using test::ShellHarness;
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 void report(const char* what, std::vector<double> ms, const char* goal)
 {
@@ -219,9 +208,9 @@ int main(int argc, char* argv[])
             return 1;
         }
         if (i == 20)
-            rssAt20 = residentKiB();
+            rssAt20 = zelbo::bench::residentKiB();
     }
-    const long rssAtEnd = residentKiB();
+    const long rssAtEnd = zelbo::bench::residentKiB();
 
     report("tap on a method card to the waiting view's first frame", tapMs, "one frame interval, 16.7 ms");
     report("TEF approval received to the success view's first frame (order stored and published)", approvalMs,

@@ -46,6 +46,14 @@ bool S3Server::start()
                                     {QStringLiteral("key"), _options.objects[i].key},
                                     {QStringLiteral("file"), file}});
     }
+    for (const Options::File& file : _options.files) {
+        QJsonObject entry{{QStringLiteral("bucket"), _options.bucket},
+                          {QStringLiteral("key"), file.key},
+                          {QStringLiteral("file"), file.path}};
+        if (!file.contentType.isEmpty())
+            entry.insert(QStringLiteral("contentType"), file.contentType);
+        manifest.append(entry);
+    }
     const QString manifestFile = _dir.filePath(QStringLiteral("seed.json"));
     QFile manifestOut(manifestFile);
     if (!manifestOut.open(QIODevice::WriteOnly)) {

@@ -25,6 +25,14 @@ public:
         QString accessKey = QStringLiteral("kiosk-access");
         QString secretKey = QStringLiteral("kiosk-secret");
         QList<Object> objects;
+        // Objects of the main bucket served from files, so that the caller never holds their bytes
+        // (benchmarks of memory seed thousands of pictures this way).
+        struct File {
+            QString key;
+            QString path;
+            QString contentType;  // empty: application/octet-stream
+        };
+        QList<File> files;
     };
 
     explicit S3Server(Options options);

@@ -230,7 +230,8 @@ protected:
     test::NatsServer _nats{token};
     test::S3Server _s3{{QStringLiteral("kiosk"), QStringLiteral("kiosk-access"), QStringLiteral("kiosk-secret"),
                         {{QStringLiteral("products/p-burger.png"), picture(), {}},
-                         {QStringLiteral("products/p-salada.png"), picture(), {}}}}};
+                         {QStringLiteral("products/p-salada.png"), picture(), {}}},
+                        {}}};
     QString _printerPort;
     ProviderContainer _container;
     test::ConfigDatabase _database;

@@ -1,0 +1,104 @@
+#include "bench_support.h"
+
+#include "support/run_task.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <stdexcept>
+
+namespace zelbo::bench {
+namespace {
+
+const char* const kWords[] = {"frango", "carne", "queijo", "salada", "suco",  "batata", "molho", "pão",
+                              "arroz",  "feijão", "tomate", "bacon",  "ovo",  "milho",  "limão", "chocolate"};
+
+QString word(int i)
+{
+    return QString::fromUtf8(kWords[i % 16]);
+}
+
+}  // namespace
+
+db::ProductsCompanion productRow(int i, int categoryCount, std::optional<QString> imagePath)
+{
+    db::ProductsCompanion c;
+    c.id = QStringLiteral("product-%1").arg(i);
+    c.storeId = QStringLiteral("store-1");
+    c.name = QStringLiteral("%1 com %2 %3").arg(word(i), word(i / 16)).arg(i);
+    c.description = QStringLiteral("Acompanha %1 e %2; molho da casa").arg(word(i / 3), word(i / 7));
+    c.basePrice = 10.0 + (i % 50) * 0.5;
+    c.categoryIds = QStringLiteral(R"(["category-%1"])").arg(i % categoryCount);
+    c.available = true;
+    c.productType = i % 7 == 0 ? QStringLiteral("combo") : QStringLiteral("simples");
+    if (imagePath)
+        c.imagePath = std::optional<QString>(*imagePath);
+    c.createdAt = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i);
+    c.updatedAt = QDateTime::fromSecsSinceEpoch(1'700'100'000 + i);
+    return c;
+}
+
+db::CategoriesCompanion categoryRow(int i)
+{
+    db::CategoriesCompanion c;
+    c.id = QStringLiteral("category-%1").arg(i);
+    c.storeId = QStringLiteral("store-1");
+    c.name = QStringLiteral("Categoria %1").arg(i);
+    c.sortOrder = i;
+    return c;
+}
+
+void check(natsStatus status, const char* what)
+{
+    if (status != NATS_OK)
+        throw std::runtime_error(std::string(what) + ": " + natsStatus_GetText(status));
+}
+
+std::thread publishAll(const test::NatsServer& server, const QString& subject, const std::vector<std::string>& events)
+{
+    return std::thread([&server, subject = subject.toStdString(), &events] {
+        natsOptions* options = nullptr;
+        natsConnection* connection = nullptr;
+        check(natsOptions_Create(&options), "options");
+        check(natsOptions_SetURL(options, server.url().toUtf8().constData()), "url");
+        check(natsOptions_SetToken(options, server.token()->toUtf8().constData()), "token");
+        check(natsConnection_Connect(&connection, options), "publisher connect");
+        for (const std::string& event : events)
+            check(natsConnection_Publish(connection, subject.c_str(), event.data(), int(event.size())), "publish");
+        check(natsConnection_FlushTimeout(connection, 30000), "flush");
+        natsConnection_Destroy(connection);
+        natsOptions_Destroy(options);
+    });
+}
+
+std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path)
+{
+    auto database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path));
+    auto job = [](SQLite::Database&) {};
+    test::runTask(database->run(job));
+    return database;
+}
+
+test::S3Server::Options picturesFromFiles(const QString& directory, const QStringList& keys, const QString& contentType)
+{
+    test::S3Server::Options options;
+    for (const QString& key : keys)
+        options.files.append({key, directory + QLatin1Char('/') + key, contentType});
+    return options;
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+}  // namespace zelbo::bench

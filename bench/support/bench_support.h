@@ -1,0 +1,47 @@
+#pragma once
+// What several benchmarks need alike: a catalogue of generated rows, a database file opened by the
+// kiosk's own code, events published on nats-server from a thread of their own, the local S3 server
+// seeded from picture files, the process's resident memory.
+#include "data/database/app_database.h"
+#include "data/database/tables/categories_table.h"
+#include "data/database/tables/products_table.h"
+#include "support/nats_server.h"
+#include "support/s3_server.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <nats/nats.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zelbo::bench {
+
+// Product `i` of a generated menu of Portuguese-sounding dishes in `categoryCount` categories
+// ("category-<i mod count>"), every seventh a combo, with `imagePath` when given.
+db::ProductsCompanion productRow(int i, int categoryCount, std::optional<QString> imagePath = std::nullopt);
+// Category `i` ("category-<i>", "Categoria <i>", sorted by i).
+db::CategoriesCompanion categoryRow(int i);
+
+// Throws with nats.c's text when `status` is not NATS_OK.
+void check(natsStatus status, const char* what);
+
+// Publishes every event on `subject` from its own connection and thread, flushing once at the end.
+// `events` must outlive the thread (join it).
+std::thread publishAll(const test::NatsServer& server, const QString& subject, const std::vector<std::string>& events);
+
+// A database file with the kiosk's schema, opened by the kiosk's own code.
+std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path);
+
+// Options of the local S3 server that serve `keys` from the files of the same names under
+// `directory`, so that the measured process never holds the pictures' bytes.
+test::S3Server::Options picturesFromFiles(const QString& directory, const QStringList& keys, const QString& contentType);
+
+// Resident set size of this process (VmRSS), in KiB; -1 when it cannot be read.
+long residentKiB();
+
+}  // namespace zelbo::bench
