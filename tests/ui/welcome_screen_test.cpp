@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QQmlComponent>
+#include <QTest>
 
 namespace zelbo {
 namespace {
@@ -71,18 +73,39 @@ TEST_F(WelcomeScreen, LanguageButtonsSwitchEveryTextAtOnce)
     QString previousTitle;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.button ? step.button : "start");
-        if (step.button)
+        if (step.button) {
             ASSERT_TRUE(_shell.click(QString::fromLatin1(step.button)));
+        }
         EXPECT_TRUE(_shell.waitForText(QString::fromUtf8(step.title)));
         const QStringList texts = _shell.visibleTexts();
         EXPECT_TRUE(texts.contains(QString::fromUtf8(step.start)));
         EXPECT_TRUE(texts.contains(QString::fromUtf8(step.prompt)));
-        if (!previousTitle.isEmpty() && previousTitle != QString::fromUtf8(step.title))
+        if (!previousTitle.isEmpty() && previousTitle != QString::fromUtf8(step.title)) {
             EXPECT_FALSE(texts.contains(previousTitle));
+        }
         previousTitle = QString::fromUtf8(step.title);
         for (const char* code : {"pt", "en", "es"})
             EXPECT_EQ(selected(code), QLatin1String(code) == QLatin1String(step.code)) << code;
         EXPECT_EQ(_shell.depth(), 1);
+    }
+}
+
+// The first frame waits only for the welcome page; every other page is compiled once it is out, so
+// that the first tap does not wait for it either. A route whose file is missing or broken shows here.
+TEST_F(WelcomeScreen, EveryPageIsReadySoonAfterTheFirstFrame)
+{
+    ASSERT_TRUE(_shell.start());
+    QObject* app = _shell.window();
+    const QVariantMap files = app->property("routeFiles").toMap();
+    ASSERT_EQ(files.size(), 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->property("routes").toMap().size() == files.size(); }, 10000))
+        << "compiled: " << app->property("routes").toMap().size() << " of " << files.size();
+    const QVariantMap routes = app->property("routes").toMap();
+    for (auto route = files.cbegin(); route != files.cend(); ++route) {
+        SCOPED_TRACE(route.key().toStdString());
+        auto* component = qvariant_cast<QQmlComponent*>(routes.value(route.key()));
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->status(), QQmlComponent::Ready) << component->errorString().toStdString();
     }
 }
 
@@ -262,12 +285,14 @@ TEST_F(WelcomeScreen, ScreenReadersReadEveryControlAndText)
         QList<QPair<QAccessible::Role, QString>> seen;
         for (const AccessibleNode& node : _shell.accessibleNodes()) {
             // Every button has a name.
-            if (node.role == QAccessible::Button)
+            if (node.role == QAccessible::Button) {
                 EXPECT_FALSE(node.name.isEmpty());
+            }
             if (!node.name.isEmpty() && node.role != QAccessible::Window)
                 seen.append({node.role, node.name});
-            if (node.role == QAccessible::Button && node.name.size() == 2)
+            if (node.role == QAccessible::Button && node.name.size() == 2) {
                 EXPECT_EQ(node.checked, node.name.toLower() == QLatin1String(language.code)) << node.name.toStdString();
+            }
         }
         EXPECT_EQ(seen, language.expected);
     }

@@ -78,11 +78,14 @@ ApplicationWindow {
         Qt.callLater(() => app.preparePages(rest));
     }
 
-    onFrameSwapped: {
-        if (pagesPrepared)
-            return;
-        pagesPrepared = true;
-        Qt.callLater(() => app.preparePages(Object.keys(app.routeFiles)));
+    // Disconnected once done, so that later frames do not call into QML.
+    Connections {
+        target: app
+        enabled: !app.pagesPrepared
+        function onFrameSwapped() {
+            app.pagesPrepared = true;
+            Qt.callLater(() => app.preparePages(Object.keys(app.routeFiles)));
+        }
     }
 
     // Ctrl+Alt+K and Ctrl+Alt+M: the operator pages, from every page and over dialogs. The handler
