@@ -35,34 +35,9 @@ using namespace zelbo;
 const QString kStore = QStringLiteral("loja-1");
 const QString kSubject = QStringLiteral("store.loja-1.products.created");
 
-std::vector<std::string> productEvents(int count)
-{
-    std::vector<std::string> out;
-    out.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const std::string id = "p" + std::to_string(i);
-        nlohmann::ordered_json data{{"id", id},
-                                    {"store_id", "loja-1"},
-                                    {"name", "Produto " + std::to_string(i)},
-                                    {"description", "Descrição do produto"},
-                                    {"base_price", 10.5 + i % 50},
-                                    {"category_ids", {"c" + std::to_string(i % 12)}},
-                                    {"available", true},
-                                    {"product_type", "simples"},
-                                    {"image_path", "s3://foodservice/products/" + id + ".png"},
-                                    {"created_at", "2025-03-01T10:00:00Z"},
-                                    {"updated_at", "2025-03-02T11:30:00.250Z"}};
-        nlohmann::ordered_json envelope{{"store_id", "loja-1"},
-                                        {"product_id", id},
-                                        {"timestamp", "2025-03-02T11:30:00Z"},
-                                        {"data", std::move(data)}};
-        out.push_back(envelope.dump());
-    }
-    return out;
-}
-
 using bench::check;
 using bench::freshDatabase;
+using bench::productEvents;
 
 std::thread publishAll(const test::NatsServer& server, const std::vector<std::string>& events)
 {

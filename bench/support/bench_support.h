@@ -27,6 +27,10 @@ db::ProductsCompanion productRow(int i, int categoryCount, std::optional<QString
 // Category `i` ("category-<i>", "Categoria <i>", sorted by i).
 db::CategoriesCompanion categoryRow(int i);
 
+// `count` "products.created" events of store "loja-1" as the back office sends them (products "p<i>",
+// named "Produto <i><nameSuffix>", in 12 categories).
+std::vector<std::string> productEvents(int count, const std::string& nameSuffix = {});
+
 // Throws with nats.c's text when `status` is not NATS_OK.
 void check(natsStatus status, const char* what);
 
