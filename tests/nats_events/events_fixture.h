@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "support/nats_server.h"
 #include "support/run_task.h"
+#include "table_rows.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,24 +107,7 @@ protected:
     }
 
     // Every row of `sql` as "a|b|c" texts (NULL as "<null>"), read on the worker.
-    std::vector<std::string> rows(std::string sql)
-    {
-        auto job = [sql](SQLite::Database& db) {
-            std::vector<std::string> out;
-            SQLite::Statement query(db, sql);
-            while (query.executeStep()) {
-                std::string row;
-                for (int i = 0; i < query.getColumnCount(); ++i) {
-                    if (i)
-                        row += '|';
-                    row += query.getColumn(i).isNull() ? "<null>" : query.getColumn(i).getString();
-                }
-                out.push_back(row);
-            }
-            return out;
-        };
-        return runTask(database->run(std::move(job)));
-    }
+    std::vector<std::string> rows(std::string sql) { return tableRows(*database, std::move(sql)); }
 
     // Everything the catalogue events may touch, for before/after comparisons.
     std::vector<std::string> snapshot()

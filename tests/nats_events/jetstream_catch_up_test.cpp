@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/nats_server.h"
 #include "support/run_task.h"
+#include "table_rows.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,23 +45,7 @@ struct Kiosk {
 
     std::shared_ptr<CatalogueEventQueue> events() const { return CatalogueEventQueue::forDatabase(database); }
 
-    std::vector<std::string> rows(std::string sql) const
-    {
-        auto job = [sql](SQLite::Database& db) {
-            std::vector<std::string> out;
-            SQLite::Statement query(db, sql);
-            while (query.executeStep()) {
-                std::string row;
-                for (int i = 0; i < query.getColumnCount(); ++i) {
-                    row += i ? "|" : "";
-                    row += query.getColumn(i).isNull() ? "<null>" : query.getColumn(i).getString();
-                }
-                out.push_back(row);
-            }
-            return out;
-        };
-        return runTask(database->run(std::move(job)));
-    }
+    std::vector<std::string> rows(std::string sql) const { return tableRows(*database, std::move(sql)); }
 
     // Everything catalogue events can change, independent of the order rows were written in.
     std::vector<std::string> catalogue() const
