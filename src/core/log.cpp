@@ -3,6 +3,9 @@
 
 #include "core/errors.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -27,11 +30,14 @@ Sink& fileSink()
     return sink;
 }
 
-// Appends `text` to `out` as one line: its own line breaks folded, a line end added.
+// Appends `text` to `out` as one line: its own line breaks folded, cut at kLineLimit, a line end added.
 void appendLine(std::string& out, std::string_view text)
 {
     const std::size_t start = out.size();
-    out.append(text);
+    if (text.size() > kLineLimit)
+        out.append(clip(text, kLineLimit));
+    else
+        out.append(text);
     for (std::size_t i = start; i < out.size(); ++i) {
         if (out[i] == '\n' || out[i] == '\r')
             out[i] = ' ';
@@ -58,10 +64,27 @@ void writeLocked(const std::string& out)
 
 }  // namespace
 
+std::string clip(std::string_view text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    std::size_t cut = limit;
+    // Not inside a UTF-8 sequence: back to the byte that starts a character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string clip(const QString& text, std::size_t limit)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return clip(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), limit);
+}
+
 void line(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size() + 1);
+    out.reserve(std::min(text.size(), kLineLimit + 32) + 1);
     appendLine(out, text);
     std::lock_guard lock(logMutex());
     writeLocked(out);
@@ -98,6 +121,24 @@ void setFileSink(Sink sink)
 {
     std::lock_guard lock(logMutex());
     fileSink() = std::move(sink);
+}
+
+QString maskedUrl(const QString& url)
+{
+    QStringList parts = url.split(u',');
+    for (QString& part : parts) {
+        // Not parsed as a URL: a malformed one must not show its credentials either.
+        const qsizetype at = part.lastIndexOf(u'@');
+        if (at < 0)
+            continue;
+        const qsizetype scheme = part.indexOf(QLatin1String("://"));
+        const qsizetype start = scheme >= 0 && scheme < at ? scheme + 3 : 0;
+        qsizetype leading = start;
+        while (leading < at && part[leading].isSpace())
+            ++leading;
+        part.replace(leading, at - leading, QStringLiteral("***"));
+    }
+    return parts.join(u',');
 }
 
 std::string describe(const std::exception& error)

@@ -49,7 +49,7 @@ LogFile::LogFile(Options options) : _options(std::move(options))
         _options.keptFiles = 1;
     if (!QDir().mkpath(QFileInfo(_options.path).absolutePath()) || !_open("a")) {
         line("❌ Log file not written: cannot open " + _options.path.toStdString());
-        return;
+        _nextCheck = std::chrono::steady_clock::now() + _options.retryInterval;
     }
     _writer = std::thread([this] { _run(); });
     setFileSink([this](const std::string& text) { _take(text); });
@@ -66,8 +66,34 @@ LogFile::~LogFile()
     }
     _wake.notify_all();
     _writer.join();
+    _close();
+}
+
+void LogFile::_close()
+{
     if (_file)
         std::fclose(_file);
+    _file = nullptr;
+    _isOpen = false;
+}
+
+bool LogFile::_ensureOpen()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < _nextCheck)
+        return _file != nullptr;
+    _nextCheck = now + _options.retryInterval;
+    // A deleted file (or folder) would swallow every line until the next rotation.
+    if (_file && QFileInfo::exists(_options.path))
+        return true;
+    const bool wasOpen = _file != nullptr;
+    _close();
+    if (!QDir().mkpath(QFileInfo(_options.path).absolutePath()) || !_open("a"))
+        return false;
+    // Logged from this thread: the line comes back through the sink into the reopened file.
+    line(wasOpen ? "⚠️  Log file " + _options.path.toStdString() + " was removed; writing a new one"
+                 : "✅ Log file " + _options.path.toStdString() + " can be written again");
+    return true;
 }
 
 bool LogFile::_open(const char* mode)
@@ -84,6 +110,7 @@ bool LogFile::_open(const char* mode)
     }
     struct stat info {};
     _size = ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+    _isOpen = true;
     return true;
 }
 
@@ -119,8 +146,8 @@ void LogFile::_run()
         lock.unlock();
         for (const Block& block : batch)
             _write(block);
-        if (_file)
-            std::fflush(_file);
+        if (_file && std::fflush(_file) != 0)
+            _close();
         lock.lock();
         _written += batch.size();
         _drained.notify_all();
@@ -140,28 +167,34 @@ void LogFile::_write(const Block& block)
         if (_options.scrub)
             text = _options.scrub(std::move(text));
         const std::string out = stamp + text + '\n';
-        if (_size > 0 && _size + static_cast<std::int64_t>(out.size()) > _options.maxBytes)
-            _rotate();
-        if (!_file)
+        if (!_ensureOpen())
             continue;
-        if (std::fwrite(out.data(), 1, out.size(), _file) == out.size())
+        if (_size > 0 && _size + static_cast<std::int64_t>(out.size()) > _options.maxBytes) {
+            _rotate();
+            if (!_file)
+                continue;
+        }
+        if (std::fwrite(out.data(), 1, out.size(), _file) == out.size()) {
             _size += static_cast<std::int64_t>(out.size());
+        } else {
+            // A full disk or a file gone bad: looked at again after the retry interval.
+            _close();
+        }
     }
 }
 
 void LogFile::_rotate()
 {
-    std::fclose(_file);
-    _file = nullptr;
+    _close();
     const QString& path = _options.path;
     QFile::remove(rotatedPath(path, _options.keptFiles - 1));
     for (int i = _options.keptFiles - 2; i >= 1; --i)
         QFile::rename(rotatedPath(path, i), rotatedPath(path, i + 1));
     if (_options.keptFiles > 1)
         QFile::rename(path, rotatedPath(path, 1));
-    // Reopened empty; should that fail, the next rotation attempt comes with the next line.
-    if (!_open("w"))
-        _open("a");
+    // Reopened empty; should that fail (the folder is gone), _ensureOpen makes it again later.
+    if (!_open("w") && !_open("a"))
+        _nextCheck = std::chrono::steady_clock::now() + _options.retryInterval;
 }
 
 }  // namespace zelbo::log

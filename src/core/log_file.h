@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,9 @@ void setFileSink(Sink sink);
 // the line. A file that would grow past `maxBytes` becomes `path`.1 (the older ones move up, the
 // last is dropped), so at most `keptFiles` files exist. Lines are filtered and written on a thread
 // of their own, so logging never waits for the disk; the destructor writes what is still queued.
+// A file that cannot be written (its folder deleted or replaced, the disk full, no descriptor
+// left) costs only the file's lines: the console goes on, and the file is opened again, its folder
+// made again, once it can be, trying at most once per `retryInterval`.
 class LogFile {
 public:
     struct Options {
@@ -34,17 +38,19 @@ public:
         int keptFiles = 5;
         // Applied to every line before it is written (the crash reports' secret filter).
         std::function<std::string(std::string)> scrub;
+        // How often a lost file is looked for and opened again.
+        std::chrono::milliseconds retryInterval{1000};
     };
 
     // Opens the file (creating its folder, readable by its owner only) and starts taking lines; on
-    // failure logs why and takes none.
+    // failure logs why and opens it once it can.
     explicit LogFile(Options options);
     ~LogFile();
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Whether lines are being taken (the file could be opened).
-    bool isOpen() const { return _writer.joinable(); }
+    // Whether the file is open now (lines logged while it is not are the console's only).
+    bool isOpen() const { return _isOpen; }
     const QString& path() const { return _options.path; }
     // Returns once every line logged before the call is on disk.
     void flush();
@@ -63,10 +69,17 @@ private:
     void _write(const Block& block);
     void _rotate();
     bool _open(const char* mode);
+    void _close();
+    // Writer thread: whether the file is open, opening it again (and its folder) when it was lost
+    // or deleted and the retry interval has passed.
+    bool _ensureOpen();
 
     Options _options;
     std::FILE* _file = nullptr;
     std::int64_t _size = 0;
+    std::atomic<bool> _isOpen{false};
+    // Writer thread: when the file may next be looked for or opened again.
+    std::chrono::steady_clock::time_point _nextCheck{};
 
     std::mutex _mutex;
     std::condition_variable _wake;

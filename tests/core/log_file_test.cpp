@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -116,6 +117,50 @@ TEST(LogFile, AFolderThatCannotBeWrittenLeavesTheConsoleAlone)
     file.flush();
     EXPECT_TRUE(console.contains("still here"));
     EXPECT_TRUE(console.containsPrefix("❌ Log file not written: cannot open "));
+}
+
+// The logs folder goes away under a running kiosk (deleted by hand, replaced by a file): the
+// kiosk keeps logging to the console, rotation never finds a file to close, and the file comes
+// back as soon as its folder can be made again.
+TEST(LogFile, ALostFolderCostsOnlyItsLinesAndTheFileComesBackWhenItCan)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("logs"));
+    const QString path = folder + QStringLiteral("/zelbo.log");
+    test::LogCapture console;
+    LogFile file({.path = path, .maxBytes = 300, .keptFiles = 2, .retryInterval = std::chrono::milliseconds(0)});
+    ASSERT_TRUE(file.isOpen());
+    line("before");
+    file.flush();
+
+    struct Case {
+        const char* name;
+        bool blockWithAFile;  // a file where the folder was: it cannot be made again until removed
+    };
+    for (const Case& c : {Case{"deleted", false}, Case{"replaced by a file", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        if (c.blockWithAFile) {
+            QFile blocker(folder);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        // Enough lines to rotate several times while there is no folder.
+        for (int i = 0; i < 40; ++i)
+            line(std::string(c.name) + " " + std::to_string(i));
+        file.flush();
+        EXPECT_TRUE(console.contains(std::string(c.name) + " 39"));
+        if (c.blockWithAFile) {
+            EXPECT_FALSE(file.isOpen());
+            EXPECT_FALSE(QFileInfo(folder).isDir());
+            ASSERT_TRUE(QFile::remove(folder));
+        }
+        line(std::string("back after ") + c.name);
+        file.flush();
+        EXPECT_TRUE(file.isOpen());
+        const std::vector<std::string> written = fileLines(path);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(unstamped(written.back()), std::string("back after ") + c.name);
+    }
 }
 
 }  // namespace

@@ -40,5 +40,46 @@ TEST(Log, AGroupOfLinesComesOutWholeAndInOrder)
         EXPECT_EQ(seen[std::size_t(start + i)], "event " + std::to_string(i) + (i == 7 ? " folded" : ""));
 }
 
+// Fields from outside (ids, subjects, server messages) are cut in log lines, and so is a whole
+// line past its limit, on a character boundary.
+TEST(Log, LongFieldsAndLinesAreCutOnACharacterBoundary)
+{
+    EXPECT_EQ(clip("short"), "short");
+    EXPECT_EQ(clip(std::string(kFieldLimit, 'a')), std::string(kFieldLimit, 'a'));
+    EXPECT_EQ(clip(std::string(100000, 'k')), std::string(kFieldLimit, 'k') + "… (100000 bytes)");
+    // "ã" is two bytes: a cut between them keeps neither.
+    EXPECT_EQ(clip("pão", 2), "p… (4 bytes)");
+    EXPECT_EQ(clip(QStringLiteral("ação"), 2), "a… (6 bytes)");
+    EXPECT_EQ(clip(QStringLiteral("ação"), 3), "aç… (6 bytes)");
+
+    test::LogCapture capture;
+    line("📩 Received product " + std::string(1 << 20, 'x'));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    const std::string seen = capture.lines().front();
+    EXPECT_LT(seen.size(), kLineLimit + 64);
+    EXPECT_EQ(seen.rfind("📩 Received product xxx", 0), 0u);
+    EXPECT_NE(seen.find("… (1048598 bytes)"), std::string::npos);
+}
+
+TEST(Log, CredentialsInAddressesAreMasked)
+{
+    const struct {
+        const char* url;
+        const char* shown;
+    } cases[] = {
+        {"nats://127.0.0.1:4222", "nats://127.0.0.1:4222"},
+        {"nats://user:p4ss@127.0.0.1:4222", "nats://***@127.0.0.1:4222"},
+        {"nats://s3cr3t-token@host:4222", "nats://***@host:4222"},
+        {"nats://a:b@one:4222,nats://two:4222, nats://c@three:4222", "nats://***@one:4222,nats://two:4222, nats://***@three:4222"},
+        {"user:p@ss@host", "***@host"},  // not a URL at all: still masked
+        {"nats://us er:p4ss@ho st", "nats://***@ho st"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(maskedUrl(QString::fromUtf8(c.url)).toStdString(), c.shown);
+    }
+}
+
 }  // namespace
 }  // namespace zelbo::log

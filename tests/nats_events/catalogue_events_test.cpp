@@ -1,6 +1,11 @@
 // Catalogue events through a real NATS server into a real database.
 #include "events_fixture.h"
 
+#include "core/log_file.h"
+#include "data/services/crash_reporting/secret_scrubber.h"
+
+#include <QFile>
+
 #include <algorithm>
 #include <map>
 
@@ -11,6 +16,33 @@ namespace {
 constexpr const char* kProductColumns =
     "SELECT id, store_id, name, description, base_price, category_ids, available, product_type, image_path, "
     "visibility_schedule, created_at, updated_at FROM products ORDER BY id";
+
+// An id of 100,000 characters fits well inside a NATS message: the product is stored, and its log
+// lines (console and the secret-filtered log file) show the id cut short instead of stalling or
+// overflowing the filter.
+TEST_F(EventsTest, AHugeIdIsStoredAndLoggedCutShort)
+{
+    const std::string id(100000, 'k');
+    auto scrubber = std::make_shared<SecretScrubber>();
+    const QString logPath = dir.filePath(QStringLiteral("logs/zelbo.log"));
+    std::vector<std::string> fileLines;
+    {
+        log::LogFile file({.path = logPath, .scrub = [scrubber](std::string t) { return scrubber->scrub(std::move(t)); }});
+        publish(subjectFor(".products.created"), bytes(envelope(productData(id), "product_id", id)));
+        file.flush();
+        QFile written(logPath);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        for (const QByteArray& line : written.readAll().split('\n'))
+            fileLines.push_back(line.toStdString());
+    }
+    EXPECT_EQ(rows("SELECT length(id) FROM products"), std::vector<std::string>{"100000"});
+    const std::string shown = std::string(log::kFieldLimit, 'k') + "… (100000 bytes)";
+    EXPECT_TRUE(log.contains("📩 Received NatsEventType.productCreated for " + shown));
+    EXPECT_TRUE(log.contains("✅ Inserted product " + shown));
+    EXPECT_TRUE(std::any_of(fileLines.begin(), fileLines.end(), [&](const std::string& line) {
+        return line.size() > shown.size() && line.compare(line.size() - shown.size(), shown.size(), shown) == 0;
+    }));
+}
 
 TEST_F(EventsTest, ProductEventsInsertUpdateAndDeleteWhateverTheirKind)
 {

@@ -78,7 +78,7 @@ QDateTime requiredDateTime(const json& data, const char* key)
     const QString text = requiredText(data, key);
     const std::optional<QDateTime> moment = parseIsoDateTime(text);
     if (!moment)
-        throw ZelboException(std::string("Invalid date-time in \"") + key + "\": " + text.toStdString());
+        throw ZelboException(std::string("Invalid date-time in \"") + key + "\": " + log::clip(text));
     return *moment;
 }
 
@@ -88,10 +88,10 @@ std::optional<std::string> upsertProduct(SQLite::Database& db, const db::Product
     const bool stored = db::rowExists(db, db::ProductsDescription::info(), db::Condition{"id", id});
     if (!stored) {
         db::ProductsTable::insertNow(db, row);
-        return "✅ Inserted product " + id.toStdString();
+        return "✅ Inserted product " + log::clip(id);
     }
     db::ProductsTable::updateByKeyNow(db, row, id);
-    return "✅ Updated product " + id.toStdString();
+    return "✅ Updated product " + log::clip(id);
 }
 
 std::optional<std::string> updateStoreConfiguration(SQLite::Database& db, const QString& storeConfiguration)
@@ -133,7 +133,7 @@ std::optional<CatalogueWrite> writeFor(const NatsMessage& message, std::vector<s
     case NatsEventType::productDeleted:
         return CatalogueWrite{[id = message.entityId](SQLite::Database& db) -> std::optional<std::string> {
                                   db::ProductsTable::deleteByKeyNow(db, id);
-                                  return "✅ Deleted product " + id.toStdString();
+                                  return "✅ Deleted product " + log::clip(id);
                               },
                               "❌ Error deleting product: "};
     case NatsEventType::categoryCreated:
@@ -144,7 +144,7 @@ std::optional<CatalogueWrite> writeFor(const NatsMessage& message, std::vector<s
             auto row = categoryFromEventData(data);
             return CatalogueWrite{[row](SQLite::Database& db) -> std::optional<std::string> {
                                       db::CategoriesTable::insertNow(db, row, db::InsertMode::OrReplace);
-                                      return "✅ Upserted category " + row.id.value().toStdString();
+                                      return "✅ Upserted category " + log::clip(row.id.value());
                                   },
                                   prefix};
         } catch (const std::exception& error) {
@@ -154,7 +154,7 @@ std::optional<CatalogueWrite> writeFor(const NatsMessage& message, std::vector<s
     case NatsEventType::categoryDeleted:
         return CatalogueWrite{[id = message.entityId](SQLite::Database& db) -> std::optional<std::string> {
                                   db::CategoriesTable::deleteByKeyNow(db, id);
-                                  return "✅ Deleted category " + id.toStdString();
+                                  return "✅ Deleted category " + log::clip(id);
                               },
                               "❌ Error deleting category: "};
     case NatsEventType::configUpdated: {
@@ -244,7 +244,7 @@ PreparedEvent prepareCatalogueEvent(const QByteArray& payload, const QString& su
     try {
         const NatsMessage message = NatsMessage::fromJson(decodeEnvelope(payload), subject);
         event.lines.push_back("📩 Received " + qualifiedName(message.eventType) + " for "
-                              + message.entityId.toStdString());
+                              + log::clip(message.entityId));
         event.write = writeFor(message, event.lines);
     } catch (const std::exception& error) {
         event.lines.push_back("❌ Error handling message: " + log::describe(error));

@@ -1,5 +1,7 @@
 #include "data/services/nats/nats_message.h"
 
+#include "core/log.h"
+
 #include "core/errors.h"
 
 #include <algorithm>
@@ -142,7 +144,7 @@ NatsMessage NatsMessage::fromJson(const nlohmann::ordered_json& object, const QS
         }
     }
     if (!type)
-        throw ZelboException("Unknown event type from subject: " + subject.toStdString());
+        throw ZelboException("Unknown event type from subject: " + log::clip(subject));
 
     NatsMessage message;
     message.eventType = *type;

@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds the catalogue-event fuzz target with clang (AddressSanitizer + UBSan) into build-fuzz/
-# and runs it for N seconds (default 60) from the seed corpus in tests/fuzz/corpus/.
+# Builds one fuzz target with clang (AddressSanitizer + UBSan) into build-fuzz/ and runs it for
+# N seconds (default 60) from its seed corpus in tests/fuzz/corpus/<name>/:
+#   scripts/fuzz.sh catalogue_events [seconds]
+#   scripts/fuzz.sh log_scrubber [seconds]
 # New inputs go to build-fuzz/corpus/, never into the repository.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-60}"
+target="${1:?usage: scripts/fuzz.sh TARGET [seconds]}"
+seconds="${2:-60}"
+# The longest input each target is given: a NATS message's payload, a whole log line of outside text.
+case "$target" in
+  catalogue_events) max_len=65536 ;;
+  log_scrubber) max_len=1048576 ;;
+  *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
+esac
 "$root/scripts/install-deps.sh"
 # clang is needed by this script only (libFuzzer), so the test command does not install it.
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -18,10 +27,10 @@ launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZELBO_BUILD_FUZZ=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"${ZELBO_FUZZ_JOBS:-2}" --target catalogue_events_fuzz
-mkdir -p "$build/corpus/catalogue_events"
+cmake --build "$build" -j"${ZELBO_FUZZ_JOBS:-2}" --target "${target}_fuzz"
+mkdir -p "$build/corpus/$target"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # stdout is dropped: only libFuzzer's report (stderr) matters.
-"$build/tests/fuzz/catalogue_events_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-  "$build/corpus/catalogue_events" "$root/tests/fuzz/corpus/catalogue_events" >/dev/null
+"$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+  "$build/corpus/$target" "$root/tests/fuzz/corpus/$target" >/dev/null
