@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -292,7 +293,7 @@ TEST_F(SchemaTest, OpeningWaitsForTheFirstStatementAndCreatesTheFolder)
     EXPECT_TRUE(QFile::exists(nested));
 }
 
-TEST_F(SchemaTest, UnopenableLocationFailsTheFirstAndEveryLaterStatement)
+TEST_F(SchemaTest, UnopenableLocationFailsItsStatementsUntilTheWayIsClear)
 {
     // A plain file stands where the database's folder should be.
     QFile blocker(_dir.filePath("Documents"));
@@ -310,14 +311,28 @@ TEST_F(SchemaTest, UnopenableLocationFailsTheFirstAndEveryLaterStatement)
     EXPECT_FALSE(first.empty());
     EXPECT_THROW(await(db.insertProduct(productRow("p-1"))), SQLite::Exception);
 
-    // Even once the way is clear, the process keeps the failure.
+    // Once the way is clear (a drive mounted late), the next statement opens it: a sale taken then
+    // is stored.
     ASSERT_TRUE(QFile::remove(_dir.filePath("Documents")));
-    try {
-        await(db.getAllCategories());
-        FAIL() << "later statements should fail too";
-    } catch (const SQLite::Exception& error) {
-        EXPECT_EQ(error.what(), first);
-    }
+    EXPECT_EQ(await(db.getAllCategories()).size(), 0u);
+    await(db.insertProduct(productRow("p-1")));
+    SQLite::Database file(_dir.filePath("Documents/zelbo.db").toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(file.execAndGet("SELECT COUNT(*) FROM products").getInt(), 1);
+}
+
+// Another program holds a write lock (a backup copying the file): statements wait for it rather
+// than failing at once.
+TEST_F(SchemaTest, AStatementWaitsForAnotherConnectionsLock)
+{
+    auto db = open();
+    await(db->getConfig());
+    SQLite::Database other = raw();
+    other.exec("BEGIN IMMEDIATE");
+    auto inserting = db->insertProduct(productRow("p-1"));
+    // The insert waits for the lock; the other connection lets go while it waits.
+    QTimer::singleShot(300, [&] { other.exec("COMMIT"); });
+    await(std::move(inserting));
+    EXPECT_EQ(raw().execAndGet("SELECT COUNT(*) FROM products").getInt(), 1);
 }
 
 TEST_F(SchemaTest, FilesAreReadableAndWritableByTheOwnerOnly)

@@ -76,7 +76,7 @@ TEST_F(OrderJetStreamTest, AnOrderSentAgainAfterALostAcknowledgementIsStoredOnce
     db.raw().exec(R"(UPDATE "orders" SET "synced_at" = NULL)");
     auto syncer = std::make_shared<OrderSyncer>(db.database);
     log.clear();
-    EXPECT_EQ(runTask(syncer->publishPending(*nats)), 1);
+    EXPECT_EQ(runTask(syncer->publishPending(nats)), 1);
     EXPECT_EQ(unsynced(), 0);
     EXPECT_EQ(backOffice->streamMessages(kOrdersStream), 1);
     EXPECT_TRUE(log.contains("📤 Stream LOJA1_ORDERS already held message " + order.id().toStdString()));

@@ -10,6 +10,11 @@
 
 #include <QTest>
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <future>
+
 #include <nlohmann/json.hpp>
 
 namespace zelbo::test {
@@ -58,7 +63,7 @@ TEST_F(OrderSyncTest, OrdersTakenWhileTheServerWasDownGoOutOldestFirstWhenItRetu
     server.start();
     auto nats = connectedService(server);
     auto syncer = std::make_shared<OrderSyncer>(db.database);
-    syncer->watch(*nats);
+    syncer->watch(nats);
     const OrderModel before = createOrder(nats);  // published at once
 
     QSignalSpy changed(nats.get(), &NatsService::isConnectedChanged);
@@ -99,7 +104,7 @@ TEST_F(OrderSyncTest, ServerKilledWhileAnOrderIsBeingStoredGetsItAfterItsReturn)
     server.start();
     auto nats = connectedService(server);
     auto syncer = std::make_shared<OrderSyncer>(db.database);
-    syncer->watch(*nats);
+    syncer->watch(nats);
     OrderRepository repository(db.database, nats);
 
     // The rows are on their way to the disk when the server dies.
@@ -129,7 +134,7 @@ TEST_F(OrderSyncTest, AnOrderWhosePublicationTimedOutGoesOutOnTheBackOffWithoutA
     server.start();
     auto nats = connectedService(server);  // default keep-alive: a 3 s silence is no lost connection
     auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{1000ms, 8000ms});
-    syncer->watch(*nats);
+    syncer->watch(nats);
     RawNatsClient backOffice(server.url(), server.token());
     backOffice.subscribe(kOrdersSubject);
     backOffice.flush();
@@ -141,17 +146,17 @@ TEST_F(OrderSyncTest, AnOrderWhosePublicationTimedOutGoesOutOnTheBackOffWithoutA
     EXPECT_EQ(unsynced(), 1);
     EXPECT_TRUE(syncer->hasPendingRetry());
     // The first retry finds the server still silent; the next one waits twice as long.
-    // Two publication time-outs and the pause between them: about 5 s, more on a loaded machine.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failedPublications() == 2; }, 15000));
-    EXPECT_EQ(syncer->nextRetryDelay(), 4000ms);
+    // Three publication time-outs and the pauses between them: about 9 s, more on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failedPublications() == 3; }, 25000));
+    EXPECT_EQ(syncer->retryDelayOf(order.id()), 2000ms);
     server.thaw();
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 10'000));
     EXPECT_EQ(connections.count(), 0);
     EXPECT_FALSE(log.contains("🔄 Attempting to reconnect to NATS..."));
-    // The row is marked synced a moment before the syncer's pass ends and resets its back-off.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return syncer->nextRetryDelay() == 1000ms; }, 5000))
-        << "the back-off starts again once all went out";
+    // The row is marked synced a moment before the syncer's pass ends and drops its back-off.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !syncer->retryDelayOf(order.id()); }, 5000))
+        << "the back-off starts again once it went out";
     // At least once, and every copy is the same order (the back office drops repeats by id).
     const std::vector<std::string> ids = receivedIds(backOffice, 300ms);
     ASSERT_FALSE(ids.empty());
@@ -171,7 +176,7 @@ TEST_F(OrderSyncTest, AnOrderCaughtByAServerCrashArrivesOnceWhenItReturns)
                                               [](const QString&, const QByteArray&) {}, timings);
     runTask(nats->connect());
     auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{200ms, 400ms});
-    syncer->watch(*nats);
+    syncer->watch(nats);
     OrderRepository repository(db.database, nats, [syncer] { syncer->retryLater(); });
 
     auto creating = repository.createOrderFromCart(sampleCart(), PaymentMethodType::creditCard, kStore, kKiosk,
@@ -203,7 +208,7 @@ TEST_F(OrderSyncTest, RepublishedBodyCarriesTheStoredOrder)
     backOffice.subscribe(kOrdersSubject);
     auto syncer = std::make_shared<OrderSyncer>(db.database);
 
-    EXPECT_EQ(runTask(syncer->publishPending(*nats)), 1);
+    EXPECT_EQ(runTask(syncer->publishPending(nats)), 1);
 
     auto message = backOffice.nextMessage(3000ms);
     ASSERT_TRUE(message);
@@ -238,7 +243,7 @@ TEST_F(OrderSyncTest, AnOrderStillBeingPublishedByItsOwnTaskIsNotSentTwice)
     // The new order's rows are queued first, so the sync's query already sees them unsynced.
     auto creating = repository.createOrderFromCart(sampleCart(), PaymentMethodType::pix, kStore, kKiosk,
                                                    approvedTef());
-    auto syncing = syncer->publishPending(*nats);
+    auto syncing = syncer->publishPending(nats);
     const OrderModel order = runTask(std::move(creating));
     EXPECT_EQ(runTask(std::move(syncing)), 0);
 
@@ -260,8 +265,121 @@ TEST_F(OrderSyncTest, ADisconnectedServiceGetsNothingAndNothingIsMarked)
     server.kill();
     ASSERT_TRUE(changed.wait(3000));
 
-    EXPECT_EQ(runTask(syncer->publishPending(*nats)), 0);
+    EXPECT_EQ(runTask(syncer->publishPending(nats)), 0);
     EXPECT_EQ(unsynced(), 3);
+}
+
+// Holds the database worker until released, so that a test can act while a pass of the syncer
+// waits for its look-up of an order.
+class DatabaseHold {
+public:
+    explicit DatabaseHold(db::AppDatabase& database)
+        : _task(database.run([released = _released.get_future().share(), started = _started](SQLite::Database&) {
+            *started = true;
+            released.wait();
+        }))
+    {
+    }
+    ~DatabaseHold() { release(); }
+    // Once the worker has reached it, every job queued before it has finished and its result is
+    // on its way to the event loop.
+    bool started() const { return *_started; }
+    void release()
+    {
+        if (!_done) {
+            _done = true;
+            _released.set_value();
+            runTask(std::move(_task));
+        }
+    }
+
+private:
+    std::promise<void> _released;
+    std::shared_ptr<std::atomic<bool>> _started = std::make_shared<std::atomic<bool>>(false);
+    QCoro::Task<void> _task;
+    bool _done = false;
+};
+
+// The connection drops while the pass looks the order up: nothing was sent, so nothing is marked,
+// and the order goes out after the reconnection. The service may also be replaced (a configuration
+// event) during that look-up: the pass holds it to its end.
+TEST_F(OrderSyncTest, AConnectionLostOrReplacedDuringAPassLeavesTheOrderUnsynced)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "service replaced" : "connection lost");
+        const OrderModel order = createOrder(nullptr);
+        server.start();
+        auto nats = connectedService(server);
+        auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{200ms, 400ms});
+
+        auto syncing = syncer->publishPending(nats);  // its reading of the unsynced orders is queued
+        auto hold = std::make_unique<DatabaseHold>(*db.database);  // ...and its look-up waits behind this
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hold->started(); }, 5000));
+        QCoreApplication::processEvents();  // the pass has read the list and asked for the order
+        QSignalSpy changed(nats.get(), &NatsService::isConnectedChanged);
+        if (replaced) {
+            runTask(nats->disconnect());
+            nats.reset();
+        } else {
+            server.kill();
+            ASSERT_TRUE(changed.wait(3000));
+        }
+        hold->release();
+        EXPECT_EQ(runTask(std::move(syncing)), 0);
+        EXPECT_EQ(unsynced(), 1) << "marked synced although nothing was sent";
+
+        EXPECT_EQ(syncer->retryDelayOf(order.id()), 200ms);
+
+        // The next connection sends it, once its back-off has run out.
+        if (replaced)
+            server.kill();
+        server.start();
+        RawNatsClient backOffice(server.url(), server.token());
+        backOffice.subscribe(kOrdersSubject);
+        backOffice.flush();
+        auto next = connectedService(server);
+        syncer->watch(next);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 0; }, 5000));
+        EXPECT_EQ(receivedIds(backOffice, 300ms), std::vector<std::string>{order.id().toStdString()});
+        runTask(next->disconnect());
+        server.kill();
+        db.raw().exec(R"(DELETE FROM "orders")");
+    }
+}
+
+// An order stored under a store id that is no valid subject (a configuration since corrected) can
+// never go out: it stays unsynced on a back-off of its own and the orders after it still go out.
+TEST_F(OrderSyncTest, AnOrderThatCanNeverBePublishedDoesNotHoldUpTheOthers)
+{
+    OrderRepository offline(db.database, nullptr);
+    const OrderModel poisoned = runTask(offline.createOrderFromCart(sampleCart(), PaymentMethodType::pix,
+                                                                   QStringLiteral("loja 1"), kKiosk, approvedTef()));
+    clock.set(orderMoment().addSecs(10));
+    const OrderModel later = createOrder(nullptr);
+    server.start();
+    RawNatsClient backOffice(server.url(), server.token());
+    backOffice.subscribe(QStringLiteral(">"));
+    backOffice.flush();
+    auto nats = connectedService(server);
+    auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{300ms, 1200ms});
+
+    EXPECT_EQ(runTask(syncer->publishPending(nats)), 1);
+    EXPECT_EQ(receivedIds(backOffice, 300ms), std::vector<std::string>{later.id().toStdString()})
+        << "nothing may reach another subject";
+    EXPECT_EQ(unsynced(), 1);
+    EXPECT_TRUE(log.containsPrefix("❌ Failed to publish order to NATS: Invalid subject \"store.loja 1.orders.created\""));
+    EXPECT_EQ(syncer->retryDelayOf(poisoned.id()), 300ms);
+    EXPECT_TRUE(syncer->hasPendingRetry());
+
+    // A new order left unsynced meanwhile goes out on its own first retry, not behind the poisoned one's.
+    syncer->watch(nats);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return syncer->retryDelayOf(poisoned.id()) == 1200ms; }, 10000));
+    clock.set(orderMoment().addSecs(20));
+    const OrderModel newer = createOrder(nullptr);
+    syncer->retryLater();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unsynced() == 1; }, 5000));
+    EXPECT_EQ(receivedIds(backOffice, 300ms), std::vector<std::string>{newer.id().toStdString()});
+    EXPECT_EQ(syncer->retryDelayOf(poisoned.id()), 1200ms) << "its back-off tops out at the longest retry";
 }
 
 }  // namespace

@@ -149,6 +149,31 @@ QCoro::Task<void> AppDatabase::insertOrderWithItems(OrdersCompanion order, std::
     co_await task;
 }
 
+QCoro::Task<bool> AppDatabase::hasOrderSince(std::int64_t createdAtSeconds, double totalAmount)
+{
+    auto job = [createdAtSeconds, totalAmount](SQLite::Database& db) {
+        SQLite::Statement select(db, R"(SELECT EXISTS (SELECT 1 FROM "orders" WHERE "created_at" >= ?)"
+                                     R"( AND abs("total_amount" - ?) < 0.005))");
+        select.bind(1, static_cast<int64_t>(createdAtSeconds));
+        select.bind(2, totalAmount);
+        select.executeStep();
+        return select.getColumn(0).getInt() != 0;
+    };
+    auto task = run(std::move(job));
+    co_return co_await task;
+}
+
+QCoro::Task<bool> AppDatabase::isCatalogueEmpty()
+{
+    auto job = [](SQLite::Database& db) {
+        return db.execAndGet(R"(SELECT NOT EXISTS (SELECT 1 FROM "products") AND NOT EXISTS (SELECT 1 FROM "categories"))")
+                   .getInt()
+               != 0;
+    };
+    auto task = run(std::move(job));
+    co_return co_await task;
+}
+
 QCoro::Task<std::vector<StoredOrder>> AppDatabase::getUnsyncedOrders()
 {
     auto job = [](SQLite::Database& db) {

@@ -44,6 +44,9 @@ public:
     // The process's database at the default location ("zelbo.db" in the documents folder).
     static std::shared_ptr<AppDatabase> openDefault();
 
+    // The database's file, when it has one (see DatabaseConnection::path).
+    const std::optional<QString>& path() const { return _connection->path(); }
+
     // The creation and upgrade rules.
     static MigrationStrategy migration();
     // Every table, in creation order.
@@ -76,6 +79,10 @@ public:
     // The orders whose "synced_at" is empty, oldest first (by "created_at", then in the order they
     // were stored), each with its lines in the order they were stored.
     QCoro::Task<std::vector<StoredOrder>> getUnsyncedOrders();
+    // True when an order of `totalAmount` (to the centavo) was created at or after `createdAtSeconds`.
+    QCoro::Task<bool> hasOrderSince(std::int64_t createdAtSeconds, double totalAmount);
+    // True when no product and no category is stored (a new or reinstalled kiosk).
+    QCoro::Task<bool> isCatalogueEmpty();
 
     // --- Units of work. ---
 

@@ -34,7 +34,9 @@ DatabaseConnection::~DatabaseConnection()
 
 std::shared_ptr<DatabaseConnection> DatabaseConnection::forFile(QString path)
 {
-    return std::make_shared<DatabaseConnection>([path] { return openDatabaseFile(path); });
+    auto connection = std::make_shared<DatabaseConnection>([path] { return openDatabaseFile(path); });
+    connection->_path = path;
+    return connection;
 }
 
 void DatabaseConnection::setSetup(Setup setup) { _worker->setSetup(std::move(setup)); }
@@ -83,17 +85,13 @@ void DatabaseConnection::Worker::loop()
 
 SQLite::Database& DatabaseConnection::Worker::database()
 {
-    if (_openError)
-        std::rethrow_exception(_openError);
     if (!_db) {
-        try {
-            _db = _opener();
-            if (!_db)
-                throw ZelboException("The database connection could not be opened");
-        } catch (...) {
-            _openError = std::current_exception();
-            throw;
-        }
+        // A failed opening fails this job only: the next one tries again, so that a database
+        // that was busy or whose folder was not there yet (a drive mounted late) is not lost for
+        // the whole run.
+        _db = _opener();
+        if (!_db)
+            throw ZelboException("The database connection could not be opened");
     }
     if (!_setupDone) {
         Setup setup;
@@ -152,6 +150,9 @@ std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path)
     makeOwnerOnly(path);
     auto db = std::make_unique<SQLite::Database>(path.toUtf8().toStdString(),
                                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Another process holding the file (a backup, an operator's viewer) makes statements wait for
+    // it instead of failing at once.
+    db->setBusyTimeout(kBusyTimeoutMs);
     db->exec("PRAGMA journal_mode=WAL;");
     db->exec("PRAGMA synchronous=FULL;");
     return db;

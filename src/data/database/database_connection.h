@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <type_traits>
 
@@ -29,7 +30,7 @@ using JobResult = std::invoke_result_t<Job&, SQLite::Database&>;
 
 // Runs jobs on a dedicated worker thread that alone touches the connection, one job at a time,
 // in the order they were submitted. The connection is opened by the first job (lazily); a failed
-// opening fails that job and every later one with the same error. Results and exceptions come
+// opening fails that job, and the next job tries to open it again. Results and exceptions come
 // back to the submitting thread, whose event loop resumes the awaiting coroutine.
 // Thread rule: submit from any thread with an event loop; the SQLite::Database given to a job
 // must not escape it.
@@ -47,6 +48,8 @@ public:
 
     // A connection to the database file at `path` (see openDatabaseFile).
     static std::shared_ptr<DatabaseConnection> forFile(QString path);
+    // The file of a connection made by forFile; nothing for one made otherwise.
+    const std::optional<QString>& path() const { return _path; }
 
     // A step run once on the worker after opening, before the first job (the schema migration).
     // If it fails, the job that triggered it fails and the next job runs it again.
@@ -127,7 +130,6 @@ private:
         Opener _opener;
         std::unique_ptr<SQLite::Database> _db;  // worker thread only
         std::unique_ptr<StatementCache> _statements;  // worker thread only; ends before _db
-        std::exception_ptr _openError;          // worker thread only
         bool _setupDone = false;                // worker thread only
 
         std::mutex _mutex;
@@ -141,16 +143,20 @@ private:
 
     std::shared_ptr<Worker> _worker;
     std::thread _thread;
+    std::optional<QString> _path;
 };
 
 // Opens (creating when missing, with its folder) the database file at `path`, readable and
 // writable by its owner only, with SQLite's temporary folder set to the system's first.
-// Journal: WAL with synchronous=FULL. Every commit is synced to the write-ahead log before it
+// Statements wait up to kBusyTimeoutMs for another connection's lock. Journal: WAL with synchronous=FULL. Every commit is synced to the write-ahead log before it
 // returns, so a recorded sale survives a power cut, while a commit costs one sync of the log
 // instead of the rollback journal's several (about 2,600 single inserts/s against 150/s here,
 // so a 10,000-event catalogue burst takes seconds). synchronous=NORMAL would be faster still but
 // may lose the last commits on power loss.
 std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path);
+
+// How long a statement waits for a lock another connection holds before it fails with SQLITE_BUSY.
+inline constexpr int kBusyTimeoutMs = 5000;
 
 // "zelbo.db" in the user's documents folder; throws when that folder cannot be found.
 QString defaultDatabasePath();

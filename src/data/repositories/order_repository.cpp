@@ -80,7 +80,8 @@ QCoro::Task<bool> publishNewOrder(std::shared_ptr<db::AppDatabase> database,
         co_return false;
     }
     try {
-        auto publishing = nats->publishMessage(OrderRepository::ordersSubject(order.storeId()),
+        // Fails when nothing was sent or the server did not confirm it: never marked synced then.
+        auto publishing = nats->deliverMessage(OrderRepository::ordersSubject(order.storeId()),
                                                order.publishedBody(), order.id());
         co_await publishing;
         auto marking = markOrderSyncedIn(database, order.id());

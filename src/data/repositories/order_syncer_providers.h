@@ -22,7 +22,7 @@ inline const Provider<std::shared_ptr<NatsService>> orderSyncWiringProvider{
     "orderSyncWiringProvider", [](Ref& ref) {
         std::shared_ptr<NatsService> service = ref.watch(natsServiceProvider).valueOrNull().value_or(nullptr);
         if (service)
-            ref.read(orderSyncerProvider)->watch(*service);
+            ref.read(orderSyncerProvider)->watch(service);
         return service;
     }};
 

@@ -4,6 +4,12 @@
 #include "data/database/statements.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <qcoro/qcorotimer.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <map>
 #include <optional>
@@ -20,7 +26,26 @@ struct Outcome {
     std::optional<std::string> line;  // success line, or the failure's text
 };
 
-// Applies every write in its own savepoint, inside the caller's transaction.
+// Whether a failed write is the event's own fault (a value the schema refuses, a failed check),
+// so that retrying it can never help. Anything else (a busy, full, read-only or failing disk) is
+// the database's passing trouble.
+bool isRefusal(const std::exception& error)
+{
+    const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&error);
+    if (!sqlite)
+        return true;
+    switch (sqlite->getErrorCode() & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Applies every write in its own savepoint, inside the caller's transaction. A refused write is
+// undone alone; any other failure is rethrown, which rolls the whole batch back.
 std::vector<Outcome> applyWrites(SQLite::Database& db, const std::vector<const CatalogueWrite*>& writes)
 {
     std::vector<Outcome> outcomes;
@@ -32,8 +57,10 @@ std::vector<Outcome> applyWrites(SQLite::Database& db, const std::vector<const C
             db::execute(db, "RELEASE catalogue_event");
             outcomes.push_back({true, std::move(line)});
         } catch (const std::exception& error) {
-            // Undo this event only. If SQLite has already ended the transaction (disk full, I/O
-            // error), this throws and the whole batch fails.
+            if (!isRefusal(error))
+                throw;
+            // Undo this event only. If SQLite has already ended the transaction, this throws and
+            // the whole batch fails.
             db::execute(db, "ROLLBACK TO catalogue_event");
             db::execute(db, "RELEASE catalogue_event");
             outcomes.push_back({false, log::describe(error)});
@@ -41,6 +68,10 @@ std::vector<Outcome> applyWrites(SQLite::Database& db, const std::vector<const C
     }
     return outcomes;
 }
+
+// Pauses before a batch that could not be stored is tried again: doubling up to the longest.
+constexpr std::chrono::milliseconds kFirstStoreRetry{500};
+constexpr std::chrono::milliseconds kLongestStoreRetry{30000};
 
 }  // namespace
 
@@ -74,6 +105,15 @@ void CatalogueEventQueue::push(QString subject, QByteArray payload, std::functio
     }
 }
 
+void CatalogueEventQueue::passOver(std::shared_ptr<StreamDelivery> delivery)
+{
+    _pending.push_back({PreparedEvent{}, {}, std::move(delivery)});
+    if (!_draining) {
+        _draining = true;
+        [[maybe_unused]] auto task = _drain();
+    }
+}
+
 QCoro::Task<void> CatalogueEventQueue::_drain()
 {
     // Events received by a service that is then discarded are still written.
@@ -97,7 +137,7 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
             if (item.event.write)
                 writes.push_back(&*item.event.write);
         std::vector<Outcome> outcomes;
-        bool committed = true;
+        std::optional<std::string> failure;
         if (!writes.empty()) {
             try {
                 // The batch stays alive in this frame until the job has finished.
@@ -105,11 +145,34 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
                 auto task = _database->transaction(std::move(job));
                 outcomes = co_await task;
             } catch (const std::exception& error) {
-                // Nothing of the batch was committed.
-                outcomes.assign(writes.size(), Outcome{false, log::describe(error)});
-                committed = false;
+                failure = log::describe(error);
             }
         }
+        if (failure) {
+            // Nothing of the batch was committed, and none of it was the events' fault. Events read
+            // from a stream are delivered again by a new reading (nothing of them was acknowledged);
+            // the others exist only here, so they go back to the front of the queue for a later try.
+            std::vector<Received> again;
+            for (Received& item : received) {
+                if (item.delivery)
+                    item.delivery->notApplied();
+                else
+                    again.push_back(std::move(item));
+            }
+            _handled += received.size() - again.size();
+            log::line("❌ Catalogue events not stored (" + std::to_string(writes.size()) + "): " + *failure
+                      + (again.empty() ? std::string()
+                                       : "; trying again in " + std::to_string(_retryDelay.count()) + " ms"));
+            if (again.empty())
+                continue;
+            for (auto it = again.rbegin(); it != again.rend(); ++it)
+                _pending.push_front(std::move(*it));
+            auto pause = QCoro::sleepFor(_retryDelay);
+            co_await pause;
+            _retryDelay = std::min(_retryDelay * 2, kLongestStoreRetry);
+            continue;
+        }
+        _retryDelay = kFirstStoreRetry;
 
         // The batch's lines go out together, in the order of its events.
         std::vector<std::string> lines;
@@ -118,14 +181,8 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
         // the batch has committed (events refused for good included), and before a configuration
         // change lets go of the reading that delivered them.
         std::shared_ptr<StreamDelivery> unacknowledged;
-        if (!committed) {
-            // The stream still has them: a new reading starts again from the first one.
-            for (const Received& item : received)
-                if (item.delivery)
-                    item.delivery->notApplied();
-        }
         for (Received& item : received) {
-            if (item.delivery && committed)
+            if (item.delivery)
                 unacknowledged = item.delivery;
             for (std::string& line : item.event.lines)
                 lines.push_back(std::move(line));

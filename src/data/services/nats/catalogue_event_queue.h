@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -19,8 +20,10 @@
 namespace zelbo {
 
 // A first-in first-out queue of received catalogue events, drained by one coroutine. Events that
-// are queued together are written in one transaction (each in its own savepoint, so one failing
-// event leaves the others written), which keeps a burst of events from paying one disk sync each.
+// are queued together are written in one transaction (each in its own savepoint, so one event the
+// schema refuses leaves the others written), which keeps a burst of events from paying one disk
+// sync each. A batch the database itself cannot store (busy, full, failing) is not lost: events
+// from a stream are read again, the others are tried again after a growing pause.
 // Log lines come out in the same order as if every event were handled alone.
 class CatalogueEventQueue : public QObject, public std::enable_shared_from_this<CatalogueEventQueue> {
     Q_OBJECT
@@ -43,6 +46,10 @@ public:
     // (the next reading delivers it again).
     void push(QString subject, QByteArray payload, std::function<void()> onConfigUpdated,
               std::shared_ptr<StreamDelivery> delivery = nullptr);
+
+    // Queues a message of the stream that is nothing to apply (an order kept in the same stream):
+    // it is acknowledged in its turn, once everything queued before it has committed.
+    void passOver(std::shared_ptr<StreamDelivery> delivery);
 
     // Messages handled so far (applied, refused or dropped).
     std::uint64_t handledCount() const { return _handled; }
@@ -67,6 +74,8 @@ private:
     std::shared_ptr<db::AppDatabase> _database;
     std::deque<Received> _pending;
     std::size_t _maxBatch = defaultMaxBatch;
+    // The pause before a batch the database could not store is tried again.
+    std::chrono::milliseconds _retryDelay{500};
     bool _draining = false;
     std::uint64_t _handled = 0;
 };

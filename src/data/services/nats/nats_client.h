@@ -123,6 +123,8 @@ struct StreamReadOptions {
     std::chrono::milliseconds pullWait{1000};
     // The longest wait for each JetStream API answer while setting up.
     std::chrono::milliseconds apiWait{5000};
+    // Reads from the stream's first message even when the consumer has read further already.
+    bool fromStart = false;
 };
 
 // A durable consumer being read on a thread of its own; destroying it stops the reading (messages

@@ -258,7 +258,13 @@ ReadSetup setUpReading(natsConnection* connection, const StreamReadOptions& opti
         // Messages delivered to an earlier reading and never acknowledged would be delivered again
         // only after their acknowledgement wait, behind newer ones: start over from the first of them.
         // A consumer made with another acknowledgement policy is made again the same way.
-        if (info->NumAckPending > 0 || !info->Config || info->Config->AckPolicy != js_AckAll) {
+        if (options.fromStart) {
+            code = jsErrCode(0);
+            const natsStatus deleted = js_DeleteConsumer(setup.js.get(), stream, durable, &apiOptions, &code);
+            if (deleted != NATS_OK && deleted != NATS_NOT_FOUND && code != JSConsumerNotFoundErr)
+                throwJetStream("Resetting consumer " + options.durable + " failed", deleted, code);
+            create = true;
+        } else if (info->NumAckPending > 0 || !info->Config || info->Config->AckPolicy != js_AckAll) {
             setup.startedAt = info->AckFloor.Stream + 1;
             code = jsErrCode(0);
             const natsStatus deleted = js_DeleteConsumer(setup.js.get(), stream, durable, &apiOptions, &code);

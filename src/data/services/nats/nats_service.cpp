@@ -19,24 +19,25 @@ namespace {
 std::string text(const QString& value) { return value.toStdString(); }
 
 // The URL as it may appear in the log: credentials written into it are masked.
-QString printableUrl(const QString& natsUrl)
-{
-    QUrl url(natsUrl);
-    if (!url.isValid() || url.userInfo().isEmpty())
-        return natsUrl;
-    url.setUserInfo(QStringLiteral("***"));
-    return url.toString();
-}
+QString printableUrl(const QString& natsUrl) { return log::maskedUrl(natsUrl); }
 
 }  // namespace
 
 QString catalogueConsumerName(const QString& kioskId)
 {
-    QString name = kioskId;
-    for (QChar& c : name) {
-        if (c == u'.' || c == u'*' || c == u'>' || c == u'/' || c == u'\\' || c.isSpace()
-            || c.category() == QChar::Other_Control)
-            c = u'_';
+    QString name;
+    name.reserve(kioskId.size());
+    for (qsizetype i = 0; i < kioskId.size(); ++i) {
+        const QChar c = kioskId[i];
+        const bool escaped = c == u'~' || c == u'.' || c == u'*' || c == u'>' || c == u'/' || c == u'\\'
+                             || c.isSpace() || c.category() == QChar::Other_Control;
+        if (!escaped) {
+            name += c;
+            continue;
+        }
+        // A character of the escaped ones is always a single UTF-16 unit.
+        for (const char byte : QString(c).toUtf8())
+            name += u'~' + QStringLiteral("%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
     }
     return name;
 }
@@ -105,11 +106,12 @@ QString NatsService::ordersSubject(const QString& storeId)
     return QStringLiteral("store.") + storeId + QStringLiteral(".orders.created");
 }
 
-void NatsService::useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning)
+void NatsService::useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning,
+                               JetStreamHooks hooks)
 {
     if (!onStreamMessage)
         throw ProgrammingError("JetStream use needs a handler for stream messages");
-    _jetStream = JetStreamUse{catalogueConsumerName(kioskId), std::move(onStreamMessage), tuning,
+    _jetStream = JetStreamUse{catalogueConsumerName(kioskId), std::move(onStreamMessage), tuning, std::move(hooks),
                               eventSubjects(_storeId)};
 }
 
@@ -311,6 +313,12 @@ QCoro::Task<bool> NatsService::_useStreams()
         options.ackWait = _jetStream->tuning.ackWait;
         options.apiWait = _jetStream->tuning.lookupTimeout;
         try {
+            if (_jetStream->hooks.readFromStart) {
+                auto asking = _jetStream->hooks.readFromStart();
+                options.fromStart = co_await asking;
+                if (!stillCurrent())
+                    throw ZelboException("NATS connection attempt cancelled");
+            }
             auto reading = client->readStream(
                 options,
                 [this](const QString& subject, const QByteArray& payload, std::shared_ptr<StreamDelivery> delivery) {
@@ -328,7 +336,8 @@ QCoro::Task<bool> NatsService::_useStreams()
             _catalogueStream = QString::fromStdString(*stream);
             log::line("✅ Reading store." + text(_storeId) + " events from JetStream stream " + *stream
                       + " as consumer " + options.durable
-                      + (from ? " from stream sequence " + std::to_string(from) : std::string()));
+                      + (from ? " from stream sequence " + std::to_string(from) : std::string())
+                      + (options.fromStart ? " (local catalogue empty: from the stream's first message)" : ""));
             co_return true;
         } catch (...) {
             if (!stillCurrent())
@@ -344,13 +353,16 @@ QCoro::Task<bool> NatsService::_useStreams()
 void NatsService::_handleStreamMessage(const QString& subject, const QByteArray& payload,
                                        std::shared_ptr<StreamDelivery> delivery)
 {
-    // The consumer reads everything of the store that the stream keeps: the kiosks' own orders,
-    // if the same stream holds them, are not catalogue events. They are not acknowledged here (that
-    // would cover events before them not stored yet): the next stored event's acknowledgement
-    // covers them.
-    if (!_jetStream->catalogueSubjects.contains(subject))
-        return;
     try {
+        // The consumer reads everything of the store that the stream keeps: the kiosks' own orders,
+        // if the same stream holds them, are not catalogue events. They are acknowledged in their
+        // turn (acknowledging one at once would cover events before it not stored yet); left
+        // unacknowledged, a run of them would fill the consumer's pending limit and stop it.
+        if (!_jetStream->catalogueSubjects.contains(subject)) {
+            if (_jetStream->hooks.onOtherMessage)
+                _jetStream->hooks.onOtherMessage(std::move(delivery));
+            return;
+        }
         _jetStream->onStreamMessage(subject, payload, delivery);
     } catch (...) {
         log::line("❌ Error handling message: " + log::describe(std::current_exception()));
@@ -450,6 +462,18 @@ QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered
         log::line("⚠️  Cannot publish: NATS not connected");
         co_return;
     }
+    auto delivering = deliverMessage(std::move(subject), std::move(body), std::move(messageId));
+    co_await delivering;
+}
+
+QCoro::Task<void> NatsService::deliverMessage(QString subject, nlohmann::ordered_json body,
+                                              std::optional<QString> messageId)
+{
+    if (!_client || !_isConnected)
+        throw NatsError("NATS not connected: nothing sent to " + log::clip(subject));
+    // The client sends the subject as it is: one with a space would reach another subject.
+    if (!isSafeStoreId(subject))
+        throw NatsError("Invalid subject \"" + log::clip(subject) + "\": nothing sent");
     try {
         if (!body.is_object())
             throw ZelboException("message body must be a JSON object");
@@ -473,11 +497,11 @@ QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered
         auto confirmation = _client->flush(kPublishConfirmLimit);
         co_await confirmation;
     } catch (...) {
-        log::line("❌ Failed to publish to " + text(subject) + ": "
+        log::line("❌ Failed to publish to " + log::clip(subject) + ": "
                   + log::describe(std::current_exception()));
         throw;
     }
-    log::line("📤 Published message to " + text(subject));
+    log::line("📤 Published message to " + log::clip(subject));
 }
 
 void NatsService::_setConnected(bool connected)

@@ -51,12 +51,25 @@ struct JetStreamTuning {
 
 // The name of the durable consumer through which kiosk `kioskId` reads its store's events: the id
 // with every character a consumer name may not hold ('.', '*', '>', '/', '\\', white space,
-// control characters) replaced by '_'. Empty for an empty id.
+// control characters), and the escape '~' itself, written as '~' and the two hex digits of each
+// of its UTF-8 bytes, so that two kiosk ids never share a consumer. Empty for an empty id.
 QString catalogueConsumerName(const QString& kioskId);
 
 // Whether `storeId` can scope subjects without reaching other stores' subjects: not empty, no
 // wildcard ('*', '>'), no white space or control character, no empty '.'-separated token.
 bool isSafeStoreId(const QString& storeId);
+
+// What the kiosk's stream reading needs besides the catalogue events' handler.
+struct JetStreamHooks {
+    // Receives, in stream order, every message of the stream that is not a catalogue event (the
+    // kiosks' orders, when the same stream keeps them): it is acknowledged once everything before
+    // it is stored, since an acknowledgement covers every earlier message. Without it such a
+    // message is never acknowledged, and a long run of them stops the reading.
+    std::function<void(std::shared_ptr<StreamDelivery>)> onOtherMessage;
+    // Asked before every reading: when it yields true (a local catalogue with nothing in it, as
+    // on a reinstalled kiosk), the consumer reads the stream again from its first message.
+    std::function<QCoro::Task<bool>()> readFromStart;
+};
 
 // Connects to the store's NATS server and keeps the connection (see the file comment). A transport
 // only: what becomes of a received message is the handler's business (the container entry hands
@@ -90,7 +103,8 @@ public:
     // otherwise they are subscribed to as plain messages (the `MessageHandler`). When a stream
     // captures the orders subject, publishMessage on it stores into the stream and waits for its
     // acknowledgement. Without this call the service never asks.
-    void useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning = {});
+    void useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning = {},
+                      JetStreamHooks hooks = {});
     // The stream the catalogue events are read from on the current connection, if any.
     const std::optional<QString>& catalogueStream() const { return _catalogueStream; }
     // The stream that stores the orders on the current connection, if any.
@@ -106,6 +120,11 @@ public:
     // subject that a stream captures (see useJetStream) it completes only once the stream has
     // acknowledged the message; `messageId` then lets the server drop a repeat of it.
     QCoro::Task<void> publishMessage(QString subject, nlohmann::ordered_json body,
+                                     std::optional<QString> messageId = std::nullopt);
+    // Like publishMessage, for what must not count as sent unless it was: fails (NatsError) when
+    // not connected, when `subject` is not a valid subject (white space, wildcards, empty tokens)
+    // and when the server has not confirmed it.
+    QCoro::Task<void> deliverMessage(QString subject, nlohmann::ordered_json body,
                                      std::optional<QString> messageId = std::nullopt);
 
     bool isConnected() const { return _isConnected; }
@@ -152,6 +171,7 @@ private:
         QString consumerName;
         StreamMessageHandler onStreamMessage;
         JetStreamTuning tuning;
+        JetStreamHooks hooks;
         // eventSubjects() of the store, checked for every message read from the stream.
         QStringList catalogueSubjects;
     };

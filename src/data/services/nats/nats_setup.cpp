@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "data/services/nats/catalogue_event_queue.h"
 
+
 namespace zelbo {
 
 std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
@@ -31,7 +32,13 @@ std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
                                                            std::shared_ptr<StreamDelivery> delivery) {
             events->push(subject, payload, onConfigUpdated, std::move(delivery));
         };
-        service->useJetStream(*config->zelboId, std::move(handleStreamEvent));
+        JetStreamHooks hooks;
+        hooks.onOtherMessage = [events](std::shared_ptr<StreamDelivery> delivery) {
+            events->passOver(std::move(delivery));
+        };
+        // A reinstalled kiosk (nothing in its catalogue) needs the whole history again.
+        hooks.readFromStart = [database] { return database->isCatalogueEmpty(); };
+        service->useJetStream(*config->zelboId, std::move(handleStreamEvent), {}, std::move(hooks));
     }
     return service;
 }
