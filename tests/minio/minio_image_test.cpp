@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QCoro/QCoroSignal>
 #include <QImage>
 #include <QNetworkDiskCache>
@@ -268,13 +270,82 @@ TEST_F(MinioImageTest, ASecondLoadOfTheUrlComesFromTheDiskCache)
     const QUrl url = pictureUrl(first.get());
     QNetworkDiskCache cache;
     cache.setCacheDirectory(_cacheDir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.metaData(url).isValid(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cache.metaData(ImageCacheNetworkFactory::cacheKey(url)).isValid(); }, 5000));
 
     own.stop();
     // Another size misses Qt's in-memory pictures, so this load goes through the network layer.
     const auto second = view(quoted(QStringLiteral("products/cached.png")), 70);
     EXPECT_EQ(pictureUrl(second.get()), url);
     EXPECT_TRUE(waitUntilShown(second.get(), QStringLiteral("picture"))) << shown(second.get()).toStdString();
+}
+
+// Every customer's visit signs the pictures anew (the URL entries go with the page that watched
+// them): the cache keeps a picture under its object, so the next visit downloads nothing, and a
+// picture seen once still shows while the object store is down. The folder is the owner's only.
+TEST_F(MinioImageTest, APictureIsDownloadedOncePerObjectHoweverOftenItIsSigned)
+{
+    test::S3Server::Options options;
+    options.objects.append({QStringLiteral("products/menu.png"), pngOf(300, 300), {}});
+    test::S3Server own(options);
+    ASSERT_TRUE(own.start()) << own.error().toStdString();
+    const auto service = serviceAt(own.endpoint());
+    QDateTime moment = QDateTime::currentDateTimeUtc();
+    service->client().setClock([&moment] { return moment; });
+    _container.overrideWith(minioServiceProvider, give(service));
+
+    QUrl firstUrl;
+    {
+        const auto first = view(quoted(QStringLiteral("products/menu.png")), 100);
+        ASSERT_TRUE(waitUntilShown(first.get(), QStringLiteral("picture")));
+        firstUrl = pictureUrl(first.get());
+        QNetworkDiskCache cache;
+        cache.setCacheDirectory(_cacheDir.path());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return cache.metaData(ImageCacheNetworkFactory::cacheKey(firstUrl)).isValid(); }, 5000));
+    }
+    QFileInfo folder(_cacheDir.path());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther),
+              QFile::Permissions());
+
+    struct Visit {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Visit visits[] = {
+        // Any request for the picture now fails: only the cache can show it.
+        {"next customer", [&] { own.injectFault(503, 1000, QStringLiteral("menu.png")); }},
+        {"object store down", [&] { own.stop(); }},
+    };
+    int size = 90;
+    for (const Visit& visit : visits) {
+        SCOPED_TRACE(visit.name);
+        visit.before();
+        moment = moment.addSecs(60);  // a later signing: another URL for the same object
+        const auto again = view(quoted(QStringLiteral("products/menu.png")), size -= 10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pictureUrl(again.get()).isValid(); }, 5000));
+        EXPECT_NE(pictureUrl(again.get()), firstUrl);
+        EXPECT_EQ(ImageCacheNetworkFactory::cacheKey(pictureUrl(again.get())), ImageCacheNetworkFactory::cacheKey(firstUrl));
+        EXPECT_TRUE(waitUntilShown(again.get(), QStringLiteral("picture"))) << shown(again.get()).toStdString();
+    }
+}
+
+TEST(ImageCacheKey, TheSignatureIsLeftOutAndTheRestKeptAsWritten)
+{
+    const struct {
+        const char* url;
+        const char* key;
+    } cases[] = {
+        {"http://127.0.0.1:9000/kiosk/products/a.png?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=AKIA%2F20250101"
+         "&X-Amz-Date=20250101T000000Z&X-Amz-Expires=3600&X-Amz-SignedHeaders=host&X-Amz-Signature=abc",
+         "http://127.0.0.1:9000/kiosk/products/a.png"},
+        {"http://h/kiosk/p%20q.png?x-amz-date=1&v=2&X-Amz-Signature=z", "http://h/kiosk/p%20q.png?v=2"},
+        {"http://h/kiosk/plain.png", "http://h/kiosk/plain.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(ImageCacheNetworkFactory::cacheKey(QUrl(QString::fromLatin1(c.url))).toString(QUrl::FullyEncoded),
+                  QString::fromLatin1(c.key));
+    }
 }
 
 }  // namespace

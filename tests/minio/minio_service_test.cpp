@@ -177,6 +177,34 @@ TEST_F(MinioServiceTest, StatTellsMissingFromPresent)
     }
 }
 
+// A busy server's answer to the region request says nothing about the region: the next signing asks
+// again. A refusal that will not change (no permission to ask) is kept, so it is not asked for
+// every picture.
+TEST_F(MinioServiceTest, OnlyALastingAnswerAboutTheRegionIsKept)
+{
+    const struct {
+        int status;
+        bool asksAgain;
+    } cases[] = {{503, true}, {500, true}, {429, true}, {403, false}, {501, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto minio = goodService();
+        server->injectFault(c.status, 1, QStringLiteral("location"));
+        EXPECT_EQ(test::waitFor(minio->client().bucketRegion(QStringLiteral("kiosk"))), QStringLiteral("us-east-1"));
+        // The next answer about the region names another one: only a client that asks again sees it.
+        server->injectFault(200, 1, QStringLiteral("location"),
+                            QStringLiteral("<LocationConstraint>sa-east-1</LocationConstraint>"));
+        const QString second = test::waitFor(minio->client().bucketRegion(QStringLiteral("kiosk")));
+        EXPECT_EQ(second, c.asksAgain ? QStringLiteral("sa-east-1") : QStringLiteral("us-east-1"));
+        server->injectFault(-1);
+        // Once answered, the region is kept.
+        EXPECT_EQ(test::waitFor(minio->client().bucketRegion(QStringLiteral("kiosk"))), second);
+        const auto url = test::waitFor(minioImageUrl(minio, QStringLiteral("plain.png")));
+        ASSERT_TRUE(url);
+        EXPECT_EQ(download(*url).body.toStdString(), "picture:plain.png");
+    }
+}
+
 TEST_F(MinioServiceTest, ConcurrentLookupsShareTheRegionAndAllSucceed)
 {
     const auto minio = goodService();

@@ -1,11 +1,15 @@
 #include "support/s3_server.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
 
 namespace zelbo::test {
 
@@ -72,7 +76,7 @@ bool S3Server::start()
                      _options.bucket, QStringLiteral("--access-key"), _options.accessKey,
                      QStringLiteral("--secret-key"), _options.secretKey,
                      QStringLiteral("--directory"), _dir.filePath(QStringLiteral("store")),
-                     QStringLiteral("--seed"), manifestFile});
+                     QStringLiteral("--seed"), manifestFile, QStringLiteral("--faults")});
     if (!_process->waitForStarted(10000)) {
         _error = QStringLiteral("node did not start: ") + _process->errorString();
         return false;
@@ -108,6 +112,25 @@ void S3Server::stop()
         }
     }
     _process.reset();
+}
+
+void S3Server::injectFault(int status, int count, const QString& match, const QString& body)
+{
+    QNetworkAccessManager network;
+    QUrl url(QStringLiteral("http://%1/__faults__").arg(endpoint()));
+    QUrlQuery query;
+    if (status >= 0) {
+        query.addQueryItem(QStringLiteral("status"), QString::number(status));
+        query.addQueryItem(QStringLiteral("count"), QString::number(count));
+        query.addQueryItem(QStringLiteral("match"), match);
+        if (!body.isEmpty())
+            query.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
+    }
+    url.setQuery(query);
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace zelbo::test

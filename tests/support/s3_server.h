@@ -45,6 +45,11 @@ public:
     // Stops the server (idempotent).
     void stop();
 
+    // The next `count` requests whose path and query contain `match` get `status` (0: the
+    // connection is dropped without an answer) with `body` (empty: an error document) instead of
+    // their answer. A negative status clears every fault.
+    void injectFault(int status, int count = 1, const QString& match = {}, const QString& body = {});
+
     int port() const { return _port; }
     // "127.0.0.1:<port>", the endpoint text a configuration would hold.
     QString endpoint() const;

@@ -180,9 +180,14 @@ QCoro::Task<QString> S3Client::_lookUpRegion(QString bucket)
         Q_EMIT regionLookupFinished(bucket, {}, QString::fromStdString(error));
         throw ZelboException(error);
     }
-    const QString region = (status >= 200 && status < 300) ? regionFromLocation(reply->readAll())
-                                                           : kDefaultRegion;
-    _regions.insert(bucket, region);
+    const bool answered = status >= 200 && status < 300;
+    const QString region = answered ? regionFromLocation(reply->readAll()) : kDefaultRegion;
+    // A server that cannot say (no permission to ask, no such request) will not say later either;
+    // one that is busy or failing (5xx, 408, 429) may: this signing uses the default region, and
+    // the next one asks again.
+    const bool passing = (status >= 500 && status != 501) || status == 408 || status == 429;
+    if (!passing)
+        _regions.insert(bucket, region);
     Q_EMIT regionLookupFinished(bucket, region, {});
     co_return region;
 }

@@ -22,8 +22,9 @@ namespace zelbo {
 // Region: a bucket's region is asked once from the server (GET /bucket?location, signed for
 // us-east-1 as S3 expects) and kept for the client's life. A server that answers that request
 // with an error status (no permission for it, not supported) is taken to be in us-east-1, the
-// default of S3-compatible servers; a server that cannot be reached is not remembered, so the
-// next signing asks again. Lookups for the same bucket in flight together share one request.
+// default of S3-compatible servers, and that is kept too; a server that cannot be reached, or
+// answers that it is busy or failing (5xx but 501, 408, 429), is taken to be in us-east-1 for
+// that signing only, and the next signing asks again. Lookups for the same bucket in flight together share one request.
 class S3Client : public QObject {
     Q_OBJECT
 public:
