@@ -7,6 +7,7 @@
 #include "core/provider_scope.h"
 #include "core/wait.h"
 #include "data/repositories/order_syncer_providers.h"
+#include "data/repositories/payment_journal_providers.h"
 #include "data/services/crash_reporting/crash_reporter.h"
 #include "data/services/crash_reporting/crash_reporting_application.h"
 #include "data/services/crash_reporting/crash_reporting_qml.h"
@@ -99,6 +100,10 @@ int main(int argc, char* argv[])
     zelbo::CrashReporter::init(zelbo::crashReporterOptionsFromSettings(args));
     zelbo::CrashReporter::instance().addSecret(container.read(zelbo::tefSettingsProvider).apiKey);
     auto configSecrets = zelbo::shareConfigWithCrashReporting(container);
+    // A sale the previous run stopped in the middle of (between the card's approval and its order)
+    // is reported now: log, crash-report event, and a line on the status page.
+    auto interruptedSale = zelbo::reportInterruptedPayment(container.read(zelbo::paymentJournalProvider),
+                                                           container.read(zelbo::appDatabaseProvider));
     zelbo::registerCrashReportingQml();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

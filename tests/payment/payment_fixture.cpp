@@ -99,6 +99,7 @@ void PaymentFixture::_installOverrides()
             };
         };
         effects.reportError = [this](const QString& message, const QVariantMap& extra) {
+            reported.emplace_back(message, extra);
             if (reporter)
                 reporter->captureMessage(message, QStringLiteral("error"), extra);
         };

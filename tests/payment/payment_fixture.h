@@ -88,6 +88,8 @@ public:
     std::shared_ptr<OrderRepository> orderRepository;
     // When set, error events go to this crash-reporting client.
     CrashReporter* reporter = nullptr;
+    // Every error event the flow asked to send, with its extra data.
+    std::vector<std::pair<QString, QVariantMap>> reported;
     bool printerConfigured = true;
     std::optional<std::string> printingFailure;
     // While set, printing waits until the timer fires (start it to let the receipt go on).

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QJsonObject>
 #include <QTest>
 
@@ -159,6 +161,11 @@ struct FailureCase {
     const char* name;
     QJsonObject scenario;
     const char* errorMessage;
+    // The log line that leaves a trace of the failure, after "❌ Payment failed: debit_card, R$ 38.70, "
+    // ('*' stands for any text).
+    const char* logged;
+    // A 2xx reply that cannot be read: the card may have been charged, so the shop is told.
+    bool mayHaveCharged = false;
     Target target = Target::simulator;
     std::chrono::milliseconds replyLimit = TefClient::defaultReplyTimeout;
 };
@@ -205,6 +212,30 @@ TEST_P(FailedPayment, ShowsTheTextAndRecordsNothing)
     EXPECT_TRUE(recorded.empty());
     EXPECT_EQ(lines->state(), before);
     EXPECT_TRUE(printsStarted.empty());
+
+    const std::string logged = std::string("❌ Payment failed: debit_card, R$ 38.70, ") + c.logged;
+    const std::size_t star = logged.find('*');
+    const std::vector<std::string> logLines = log.lines();
+    EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                            [&](const std::string& line) {
+                                if (star == std::string::npos)
+                                    return line == logged;
+                                const std::string head = logged.substr(0, star);
+                                const std::string tail = logged.substr(star + 1);
+                                return line.rfind(head, 0) == 0 && line.size() >= head.size() + tail.size()
+                                       && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+                            }),
+              1)
+        << log.text();
+    EXPECT_EQ(log.containsPrefix("❌ Unreadable TEF payment reply: the card may have been charged without an order "
+                                 "(amount R$ 38.70, debit_card); check the TEF terminal"),
+              c.mayHaveCharged);
+    ASSERT_EQ(reported.size(), c.mayHaveCharged ? 1u : 0u);
+    if (c.mayHaveCharged) {
+        EXPECT_EQ(reported.front().first, QStringLiteral("Unreadable TEF payment reply"));
+        EXPECT_EQ(reported.front().second.value(QStringLiteral("valor_centavos")).toLongLong(), 3870);
+        EXPECT_EQ(reported.front().second.value(QStringLiteral("payment_method")).toString(), QStringLiteral("debit_card"));
+    }
 }
 
 const std::chrono::milliseconds shortLimit{300};
@@ -212,28 +243,39 @@ const std::chrono::milliseconds shortLimit{300};
 INSTANTIATE_TEST_SUITE_P(Replies, FailedPayment,
     testing::Values(
         FailureCase{"RefusedWithMessage", {{"scenario", "refused"}, {"message", "SALDO INSUFICIENTE"}},
-            "SALDO INSUFICIENTE"},
+            "SALDO INSUFICIENTE", "not approved (result *): SALDO INSUFICIENTE"},
         FailureCase{"SucessoFalse", {{"scenario", "failed"}, {"message", "Operacao cancelada pelo cliente"}},
-            "Operacao cancelada pelo cliente"},
-        FailureCase{"Busy", {{"scenario", "busy"}}, "TEF ocupado. Aguarde a operacao anterior finalizar."},
+            "Operacao cancelada pelo cliente", "refused: Operacao cancelada pelo cliente"},
+        FailureCase{"Busy", {{"scenario", "busy"}}, "TEF ocupado. Aguarde a operacao anterior finalizar.",
+            "bad status 409: HTTP 409 Conflict"},
         FailureCase{"BusyComesBeforeOtherStatuses", {{"scenario", "http-error"}, {"code", 409}},
-            "TEF ocupado. Aguarde a operacao anterior finalizar."},
+            "TEF ocupado. Aguarde a operacao anterior finalizar.", "bad status 409: HTTP 409 Conflict"},
         FailureCase{"ServerError", {{"scenario", "http-error"}, {"code", 500}},
-            "Erro de comunicacao: HTTP 500 Internal Server Error"},
+            "Erro de comunicacao: HTTP 500 Internal Server Error",
+            "bad status 500: HTTP 500 Internal Server Error"},
         FailureCase{"SlowReply", {{"scenario", "approved"}, {"delay", 5}},
-            "Tempo esgotado aguardando o pagamento. Tente novamente.", Target::simulator, shortLimit},
+            "Tempo esgotado aguardando o pagamento. Tente novamente.",
+            "reply timeout: No reply from the TEF service within 300 ms", false, Target::simulator, shortLimit},
         FailureCase{"NeverAnswers", {{"scenario", "hang"}},
-            "Tempo esgotado aguardando o pagamento. Tente novamente.", Target::simulator, shortLimit},
+            "Tempo esgotado aguardando o pagamento. Tente novamente.",
+            "reply timeout: No reply from the TEF service within 300 ms", false, Target::simulator, shortLimit},
         FailureCase{"MalformedJson", {{"scenario", "malformed"}},
-            "Erro inesperado: Exception: Invalid TEF reply: body is not valid JSON"},
+            "Erro inesperado: Exception: Invalid TEF reply: body is not valid JSON",
+            "unreadable reply: Exception: Invalid TEF reply: body is not valid JSON", true},
         FailureCase{"NotJson", {{"scenario", "not-json"}},
-            "Erro inesperado: Exception: Invalid TEF reply: content type is not JSON (text/html)"},
+            "Erro inesperado: Exception: Invalid TEF reply: content type is not JSON (text/html)",
+            "unreadable reply: Exception: Invalid TEF reply: content type is not JSON (text/html)", true},
         FailureCase{"WrongMemberType", {{"scenario", "wrong-types"}},
-            "Erro inesperado: Exception: Invalid TEF reply: \"respostaLib.tef.valorTotal\" must be a string"},
-        FailureCase{"NoRespostaLib", {{"scenario", "no-resposta-lib"}}, "Resposta TEF invalida. Tente novamente."},
-        FailureCase{"NoTransactionData", {{"scenario", "no-tef"}}, "Resposta TEF invalida. Tente novamente."},
-        FailureCase{"ClosedPort", {}, "Servico TEF indisponivel. Verifique a conexao.", Target::closedPort},
-        FailureCase{"NoConnection", {}, "Servico TEF indisponivel. Verifique a conexao.", Target::silentListener}),
+            "Erro inesperado: Exception: Invalid TEF reply: \"respostaLib.tef.valorTotal\" must be a string",
+            "unreadable reply: Exception: Invalid TEF reply: \"respostaLib.tef.valorTotal\" must be a string", true},
+        FailureCase{"NoRespostaLib", {{"scenario", "no-resposta-lib"}}, "Resposta TEF invalida. Tente novamente.",
+            "reply without transaction data: *", true},
+        FailureCase{"NoTransactionData", {{"scenario", "no-tef"}}, "Resposta TEF invalida. Tente novamente.",
+            "reply without transaction data: *", true},
+        FailureCase{"ClosedPort", {}, "Servico TEF indisponivel. Verifique a conexao.",
+            "connection error: Connection refused", false, Target::closedPort},
+        FailureCase{"NoConnection", {}, "Servico TEF indisponivel. Verifique a conexao.",
+            "connection timeout: No connection to the TEF service within 300 ms", false, Target::silentListener}),
     [](const testing::TestParamInfo<FailureCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PaymentFlow, SecondPaymentWhileOneRunsIsBusy)

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
+#include "data/repositories/payment_journal.h"
 #include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
 #include "http_stub.h"
@@ -165,6 +166,53 @@ TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
     // The API check is one plain GET of the base address itself.
     EXPECT_TRUE(_api.received().startsWith("GET / HTTP/1.1\r\n")) << _api.received().toStdString();
     EXPECT_FALSE(_api.received().contains("X-API-Key"));
+}
+
+// The page is an operator's, but a passer-by may see it over the operator's shoulder: addresses
+// show without the credentials written into them, as the log shows them.
+TEST_F(StatusPage, AddressesShowWithoutTheirCredentials)
+{
+    storeConfig([](db::ZelboConfigCompanion& row) {
+        row.natsUrl = QStringLiteral("nats://kiosk:s3cr3t-pass@127.0.0.1:1");
+        row.apiBaseUrl = QStringLiteral("https://backoffice:t0ken@127.0.0.1:1/api");
+    });
+    auto status = viewModel();
+    zelbo::waitFor(status->checkAll());
+    ASSERT_FALSE(_published.empty());
+    for (const StatusState& state : _published) {
+        EXPECT_EQ(state.nats.details, QStringLiteral("nats://***@127.0.0.1:1"));
+        EXPECT_EQ(state.api.details, QStringLiteral("https://***@127.0.0.1:1/api"));
+    }
+}
+
+// A sale the kiosk stopped in the middle of stays on the page, with what the terminal needs, until
+// an operator says it was checked.
+TEST_F(StatusPage, InterruptedSalesStayUntilChecked)
+{
+    storeConfig();
+    PaymentJournal journal(_dir.path());
+    PaymentAttempt attempt = PaymentAttempt::of(38.7, PaymentMethodType::debitCard, {});
+    TefTransacaoData tef;
+    tef.resultadoTransacao = QStringLiteral("0");
+    tef.nsuTransacao = QStringLiteral("000123");
+    tef.codigoAutorizacao = QStringLiteral("A1B2C3");
+    attempt.tef = tef;
+    journal.open(attempt);
+    journal.keepAsInterrupted(*journal.leftOpen());
+
+    auto status = viewModel();
+    zelbo::waitFor(status->checkAll());
+    ASSERT_EQ(status->interruptedSales().size(), 1u);
+    EXPECT_TRUE(status->interruptedSales()[0].startsWith(QStringLiteral("R$ 38.70 by debit_card, started ")))
+        << status->interruptedSales()[0].toStdString();
+    EXPECT_TRUE(status->interruptedSales()[0].endsWith(QStringLiteral("; TEF: nsu 000123, authorization A1B2C3")))
+        << status->interruptedSales()[0].toStdString();
+
+    status->clearInterruptedSales();
+    EXPECT_TRUE(status->interruptedSales().empty());
+    auto reopened = viewModel();
+    zelbo::waitFor(reopened->checkAll());
+    EXPECT_TRUE(reopened->interruptedSales().empty());
 }
 
 TEST_F(StatusPage, AnUnhealthyTefServiceIsNotAskedForItsStatus)

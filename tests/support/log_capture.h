@@ -43,6 +43,15 @@ public:
                 return true;
         return false;
     }
+    // Every line, one per line of the text (for failure messages).
+    std::string text() const
+    {
+        std::lock_guard lock(_mutex);
+        std::string all;
+        for (const auto& l : _lines)
+            all += l + '\n';
+        return all;
+    }
     void clear()
     {
         std::lock_guard lock(_mutex);

@@ -5,6 +5,7 @@
 #include "core/provider_container.h"
 #include "data/services/crash_reporting/crash_reporter.h"
 #include "data/repositories/order_repository_providers.h"
+#include "data/repositories/payment_journal_providers.h"
 #include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "data/services/tef/tef_models.h"
 #include "domain/models/cart_item.h"
@@ -38,6 +39,9 @@ struct PaymentEffects {
     // Sends an error event with extra data to the crash-report server (an approved payment whose
     // order could not be recorded); empty: nothing is sent.
     std::function<void(const QString& message, const QVariantMap& extra)> reportError;
+    // Where a payment under way is written down before the TEF service is asked, so that a kiosk
+    // that dies before its order is recorded reports it at the next start; none: not written.
+    std::shared_ptr<PaymentJournal> journal;
 };
 
 // The effects the payment flows use. Its functions look their services up in the container when
@@ -66,6 +70,7 @@ inline const Provider<PaymentEffects> paymentEffectsProvider{"paymentEffectsProv
     effects.reportError = [](const QString& message, const QVariantMap& extra) {
         CrashReporter::instance().captureMessage(message, QStringLiteral("error"), extra);
     };
+    effects.journal = ref.read(paymentJournalProvider);
     return effects;
 }};
 

@@ -39,6 +39,34 @@ QString traceStatusFor(const std::exception_ptr& error)
     }
 }
 
+// The kind of failure a payment's log line names.
+QString failureKindOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TefHttpError& httpError) {
+        QString kind = tefHttpErrorKindName(httpError.kind());
+        if (httpError.statusCode())
+            kind += QLatin1Char(' ') + QString::number(*httpError.statusCode());
+        return kind;
+    } catch (const TefFormatError&) {
+        return QStringLiteral("unreadable reply");
+    } catch (...) {
+        return QStringLiteral("error");
+    }
+}
+
+bool isUnreadableReply(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TefFormatError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<PaymentViewModel> PaymentViewModel::create(double amount, QString languageCode,
@@ -171,6 +199,7 @@ QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self,
         auto clientTask = _container->future(tefClientProvider);
         const std::shared_ptr<TefClient> client = co_await clientTask;
         if (!client) {
+            _logFailedPayment(method, QStringLiteral("not configured"), payment_texts::tefNotConfigured);
             _publish(PaymentError{payment_texts::tefNotConfigured}, run);
             trace.finish(QStringLiteral("failed_precondition"));
             co_return;
@@ -180,6 +209,10 @@ QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self,
         TefPagamentoRequest request;
         request.tipo = tipo;
         request.valor = paymentAmountInCentavos(_amount);
+        // On disk before the pinpad is asked: if the kiosk dies from here until the order is
+        // recorded, its next start reports the sale.
+        if (_effects.journal)
+            _effects.journal->open(PaymentAttempt::of(_amount, method, _cart ? _cart->state().items() : QList<CartItem>{}));
         trace.setData(QStringLiteral("valor"), QVariant::fromValue<qint64>(request.valor));
         tefSpan = trace.startChild(QStringLiteral("http.client"), QStringLiteral("POST /pagamento"));
         auto paymentTask = client->pagamento(request);
@@ -187,17 +220,29 @@ QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self,
         tefSpan.finish(QStringLiteral("ok"));
 
         if (!reply.sucesso) {
+            _logFailedPayment(method, QStringLiteral("refused"), reply.mensagem);
+            _closeJournal();
             _publish(PaymentError{reply.mensagem}, run);
             trace.finish(QStringLiteral("aborted"));
             co_return;
         }
         if (!reply.tef) {
+            // A success without the transaction's data: whether the card was charged is unknown.
+            _logFailedPayment(method, QStringLiteral("reply without transaction data"), reply.mensagem);
+            _reportUnreadablePayment(method, QStringLiteral("reply without transaction data"));
+            _closeJournal();
             _publish(PaymentError{payment_texts::invalidReply}, run);
             trace.finish(QStringLiteral("internal_error"));
             co_return;
         }
         const TefTransacaoData tef = *reply.tef;
         if (!tef.isAprovada()) {
+            _logFailedPayment(method,
+                QStringLiteral("not approved (result ")
+                    + (tef.resultadoTransacao.isEmpty() ? QStringLiteral("none") : tef.resultadoTransacao)
+                    + QLatin1Char(')'),
+                tef.mensagemResultado);
+            _closeJournal();
             _publish(PaymentError{tef.mensagemResultado}, run);
             trace.finish(QStringLiteral("aborted"));
             co_return;
@@ -208,12 +253,16 @@ QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self,
                 QStringLiteral("WARNING: Transaction approved but server did not confirm (confirmada=false). sequencial=")
                 + (reply.sequencial ? QString::number(*reply.sequencial) : QStringLiteral("null")));
         }
+        if (_effects.journal)
+            _effects.journal->approved(tef);
         _publish(PaymentProcessing{method, _amount, payment_texts::creatingOrder}, run);
 
         // Recording includes the order's publication to the back office.
         const Span orderSpan = trace.startChild(QStringLiteral("order.record"), QStringLiteral("createOrderFromCart"));
         auto orderTask = _createOrder(method, tef);
         const std::optional<OrderModel> order = co_await orderTask;
+        // Recorded, or its failure reported already (see _createOrder).
+        _closeJournal();
         orderSpan.finish(order ? QStringLiteral("ok") : QStringLiteral("internal_error"));
 
         _publish(PaymentSuccess{_amount, order ? std::optional<QString>(order->orderNumber()) : std::nullopt}, run);
@@ -225,6 +274,11 @@ QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self,
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString status = traceStatusFor(error);
+        const QString description = QString::fromStdString(log::describe(error));
+        _logFailedPayment(method, failureKindOf(error), description);
+        if (isUnreadableReply(error))
+            _reportUnreadablePayment(method, description);
+        _closeJournal();
         tefSpan.finish(status);
         _publish(PaymentError{paymentErrorMessage(error)}, run);
         trace.finish(status);
@@ -283,6 +337,34 @@ void PaymentViewModel::_reportUnrecordedPayment(PaymentMethodType method, const 
     add("data_hora_transacao", tef.dataHoraTransacao);
     add("nome_bandeira", tef.nomeBandeira);
     _effects.reportError(QStringLiteral("Approved payment not recorded"), extra);
+}
+
+void PaymentViewModel::_closeJournal() const
+{
+    if (_effects.journal)
+        _effects.journal->close();
+}
+
+void PaymentViewModel::_logFailedPayment(PaymentMethodType method, const QString& kind, const QString& message) const
+{
+    log::line("❌ Payment failed: " + paymentMethodTypeText(method).toStdString() + ", "
+              + formatMoney(_amount).toStdString() + ", " + kind.toStdString() + ": " + log::clip(message));
+}
+
+void PaymentViewModel::_reportUnreadablePayment(PaymentMethodType method, const QString& failure) const
+{
+    log::line("❌ Unreadable TEF payment reply: the card may have been charged without an order (amount "
+              + formatMoney(_amount).toStdString() + ", " + paymentMethodTypeText(method).toStdString()
+              + "); check the TEF terminal");
+    if (!_effects.reportError)
+        return;
+    _effects.reportError(QStringLiteral("Unreadable TEF payment reply"),
+        QVariantMap{
+            {QStringLiteral("amount"), _amount},
+            {QStringLiteral("valor_centavos"), QVariant::fromValue<qint64>(paymentAmountInCentavos(_amount))},
+            {QStringLiteral("payment_method"), paymentMethodTypeText(method)},
+            {QStringLiteral("failure"), QString::fromStdString(log::clip(failure))},
+        });
 }
 
 QCoro::Task<void> PaymentViewModel::_printReceipt(ProviderContainer* container,

@@ -106,6 +106,14 @@ private:
     // Logs and reports an approved payment whose order could not be recorded.
     void _reportUnrecordedPayment(PaymentMethodType method, const TefTransacaoData& tef,
         const std::exception_ptr& failure) const;
+    // Logs a payment that ended without approval: method, amount, the kind of failure and the
+    // service's message (never card data).
+    void _logFailedPayment(PaymentMethodType method, const QString& kind, const QString& message) const;
+    // A reply to "/pagamento" that answered 2xx but could not be read may hide an approved charge
+    // with no order: the shop must hear of it (log and crash-report event).
+    void _reportUnreadablePayment(PaymentMethodType method, const QString& failure) const;
+    // The payment ended one way or the other: nothing is left to report at the next start.
+    void _closeJournal() const;
     // Prints the receipt of a recorded order; runs on its own, touches no view model, logs failures.
     static QCoro::Task<void> _printReceipt(ProviderContainer* container,
         std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter, OrderModel order, TefTransacaoData tef);

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "data/database/database_providers.h"
+#include "data/repositories/payment_journal_providers.h"
 #include "data/services/minio/minio_providers.h"
 #include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
@@ -102,9 +103,41 @@ QString StatusViewModel::_formatError(const std::exception_ptr& error)
     return text.left(cut) + QStringLiteral("...");
 }
 
+std::vector<QString> StatusViewModel::_readInterruptedSales() const
+{
+    std::vector<QString> lines;
+    try {
+        if (const auto journal = _container->read(paymentJournalProvider)) {
+            for (const PaymentAttempt& sale : journal->interruptedSales())
+                lines.push_back(sale.summary());
+        }
+    } catch (const std::exception& error) {
+        log::line("❌ Interrupted sales not read: " + log::describe(error));
+    }
+    return lines;
+}
+
+void StatusViewModel::clearInterruptedSales()
+{
+    try {
+        if (const auto journal = _container->read(paymentJournalProvider))
+            journal->clearInterruptedSales();
+    } catch (const std::exception& error) {
+        log::line("❌ Interrupted sales not cleared: " + log::describe(error));
+    }
+    if (_interruptedSales.empty())
+        return;
+    _interruptedSales.clear();
+    emit stateChanged();
+}
+
 QCoro::Task<> StatusViewModel::checkAll()
 {
     QPointer<StatusViewModel> self(this);
+    if (auto sales = _readInterruptedSales(); sales != _interruptedSales) {
+        _interruptedSales = std::move(sales);
+        emit stateChanged();
+    }
     std::optional<db::ZelboConfigData> config;
     try {
         auto reading = _container->future(zelboConfigProvider);
@@ -131,8 +164,9 @@ QCoro::Task<> StatusViewModel::checkAll()
     _publish(StatusState{
         .printer = {checkingOrNot(config->printerPort), std::nullopt, config->printerPort},
         .tef = {ServiceStatus::checking, std::nullopt, kTefDetails},
-        .nats = {ServiceStatus::checking, std::nullopt, config->natsUrl},
-        .api = {ServiceStatus::checking, std::nullopt, config->apiBaseUrl},
+        // The addresses may carry credentials ("nats://user:password@host"): shown masked, as logged.
+        .nats = {ServiceStatus::checking, std::nullopt, log::maskedUrl(config->natsUrl)},
+        .api = {ServiceStatus::checking, std::nullopt, log::maskedUrl(config->apiBaseUrl)},
         .minio = {checkingOrNot(config->minioEndpoint), std::nullopt, config->minioEndpoint},
         .printerTestResult = std::nullopt,
     });

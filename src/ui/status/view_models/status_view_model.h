@@ -17,6 +17,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace zelbo {
 
@@ -48,10 +49,15 @@ public:
     }
 
     const StatusState& state() const { return _state; }
+    // Sales the kiosk stopped in the middle of (found at start-up) and not yet checked by an
+    // operator on the TEF terminal, newest first, one line each; read again by every checkAll.
+    const std::vector<QString>& interruptedSales() const { return _interruptedSales; }
 
     // Resets the cards from the configuration row and runs the five checks side by side; completes
     // when all have finished. Without a row every card is "not configured".
     QCoro::Task<> checkAll();
+    // The operator has checked the interrupted sales on the TEF terminal: they are forgotten.
+    void clearInterruptedSales();
     // Prints the test page on the configured port and records the outcome in printerTestResult.
     // Does nothing while a test page is being printed.
     QCoro::Task<> testPrinter();
@@ -73,11 +79,14 @@ private:
     // Replaces one card of the current state.
     void _setCard(ServiceState StatusState::*card, ServiceState value);
     void _publish(StatusState next);
+    // The interrupted sales the payment journal keeps, as the page shows them.
+    std::vector<QString> _readInterruptedSales() const;
 
     ProviderContainer* _container;
     std::shared_ptr<PrinterWorker> _printerWorker;
     Options _options;
     StatusState _state;
+    std::vector<QString> _interruptedSales;
 };
 
 // The status page's view model: made when the page first reads it, dropped when the page closes, so

@@ -53,6 +53,22 @@ bool StatusWatcher::canTestPrinter() const
     return _viewModel && _viewModel->state().printer.serviceStatus != ServiceStatus::notConfigured;
 }
 
+QStringList StatusWatcher::interruptedSales() const
+{
+    QStringList lines;
+    if (_viewModel) {
+        for (const QString& line : _viewModel->interruptedSales())
+            lines.append(line);
+    }
+    return lines;
+}
+
+void StatusWatcher::clearInterruptedSales()
+{
+    if (_viewModel)
+        _viewModel->clearInterruptedSales();
+}
+
 void StatusWatcher::checkAll()
 {
     if (_viewModel)

@@ -5,6 +5,7 @@
 #include "ui/status/view_models/status_view_model.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -27,6 +28,8 @@ class StatusWatcher : public EntryWatcher {
     Q_PROPERTY(bool isPrinting READ isPrinting NOTIFY viewStateChanged)
     // A finished test print whose outcome says "failed" (shown in red).
     Q_PROPERTY(bool printerTestFailed READ printerTestFailed NOTIFY viewStateChanged)
+    // One line per sale the kiosk stopped in the middle of, to check on the TEF terminal.
+    Q_PROPERTY(QStringList interruptedSales READ interruptedSales NOTIFY viewStateChanged)
     // The printer card carries the test button unless the printer is not configured.
     Q_PROPERTY(bool canTestPrinter READ canTestPrinter NOTIFY viewStateChanged)
 
@@ -42,9 +45,11 @@ public:
     bool isPrinting() const;
     bool printerTestFailed() const;
     bool canTestPrinter() const;
+    QStringList interruptedSales() const;
 
     Q_INVOKABLE void checkAll();
     Q_INVOKABLE void testPrinter();
+    Q_INVOKABLE void clearInterruptedSales();
 
 signals:
     void viewStateChanged();

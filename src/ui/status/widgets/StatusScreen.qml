@@ -47,6 +47,11 @@ ZelboPage {
             width: scroller.width - 2 * 32 * ScreenScale.w
             spacing: 24 * ScreenScale.h
 
+            InterruptedSalesCard {
+                objectName: "interruptedSalesCard"
+                Layout.fillWidth: true
+                watcher: statusWatcher
+            }
             StatusServiceCard {
                 objectName: "printerCard"
                 Layout.fillWidth: true
