@@ -2,11 +2,16 @@
 // cards, hover and selected looks, what survives a reload and what a new visit starts over.
 #include "ui/menu_fixture.h"
 
+#include "domain/fixtures.h"
 #include "ui/app/navigator.h"
+#include "ui/cart/view_models/cart_view_model.h"
+#include "ui/page_checks.h"
 #include "ui/core/themes/screen_scale.h"
 #include "ui/products/view_models/product_list_watcher.h"
 
 #include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
 #include <functional>
@@ -304,6 +309,35 @@ TEST_F(ProductListScreen, ScreenReadersHearTheSearchFieldEntriesCardsAndIconButt
         _shell.key(Qt::Key_Escape);
         ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
     }
+}
+
+TEST_F(ProductListScreen, AMenuThatCannotBeReadShowsTheErrorAndItsRetryLoadsIt)
+{
+    // The products cannot be read while their table is away.
+    const auto renameProducts = [this](const char* sql) {
+        zelbo::waitFor(_db->run([sql](SQLite::Database& db) { db.exec(sql); }));
+    };
+    renameProducts(R"(ALTER TABLE "products" RENAME TO "products_away")");
+    ASSERT_TRUE(_shell.start());
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    ASSERT_TRUE(_shell.waitForItem(QStringLiteral("productListError")));
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Erro ao carregar produtos")));
+    QQuickItem* failure = _shell.find(QStringLiteral("productListFailure"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->property("text").toString().contains(QStringLiteral("products"))) << failure->property("text").toString().toStdString();
+    EXPECT_FALSE(_shell.visibleTexts().contains(QStringLiteral("Nenhum produto encontrado")));
+    EXPECT_FALSE(isShown(_shell.find(QStringLiteral("categoryPanel"))));
+    const auto nodes = _shell.accessibleNodes();
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const AccessibleNode& node) {
+        return node.role == QAccessible::Button && node.name == QStringLiteral("Tentar Novamente");
+    }));
+
+    // Retry once the table is back: the menu.
+    renameProducts(R"(ALTER TABLE "products_away" RENAME TO "products")");
+    ASSERT_TRUE(_shell.click(QStringLiteral("retryButton")));
+    EXPECT_TRUE(waitForGrid(allAvailable));
+    EXPECT_FALSE(isShown(_shell.find(QStringLiteral("productListError"))));
 }
 
 }  // namespace
