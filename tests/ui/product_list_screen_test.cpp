@@ -340,5 +340,42 @@ TEST_F(ProductListScreen, AMenuThatCannotBeReadShowsTheErrorAndItsRetryLoadsIt)
     EXPECT_FALSE(isShown(_shell.find(QStringLiteral("productListError"))));
 }
 
+TEST_F(ProductListScreen, CardsThatLeaveTheGridLeaveTheAccessibleTree)
+{
+    ASSERT_TRUE(openMenu());
+    const auto click = [this](const char* name) { ASSERT_TRUE(_shell.click(QString::fromLatin1(name))); };
+    const auto search = [this](const char* text) {
+        ASSERT_TRUE(_shell.click(QStringLiteral("searchField")));
+        _shell.type(QString::fromUtf8(text));
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QStringList names;
+    } steps[] = {
+        {"a search", [&] { search("frango"); }, {"Frango grelhado", "Salada"}},
+        {"cleared", [&] { click("clearSearchButton"); }, {"Frango grelhado", "Salada", "Suco de laranja", "Combo Burger", "Pão de queijo", "Sopa da noite", "Pudim"}},
+        {"a category", [&] { click("category_bebidas"); }, {"Suco de laranja", "Combo Burger"}},
+        {"nothing found", [&] { search("zz"); }, {}},
+    };
+    const QStringList every{"Frango grelhado", "Salada", "Suco de laranja", "Combo Burger", "Pão de queijo", "Sopa da noite", "Pudim"};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        ASSERT_TRUE(ShellHarness::waitUntil([&] { return int(gridIds().size()) == step.names.size(); }));
+        ASSERT_TRUE(_shell.settle());
+        QStringList heard;
+        for (const AccessibleNode& node : _shell.accessibleNodes()) {
+            if (node.role == QAccessible::Button && every.contains(node.name))
+                heard.append(node.name);
+        }
+        heard.sort();
+        QStringList expected = step.names;
+        expected.sort();
+        EXPECT_EQ(heard.join(", ").toStdString(), expected.join(", ").toStdString());
+        EXPECT_EQ(test::undrawnAccessibleNodes(_shell.window()).join("\n").toStdString(), "");
+    }
+}
+
 }  // namespace
 }  // namespace zelbo

@@ -178,7 +178,16 @@ ZelboPage {
 
                     delegate: ProductCard {
                         required property var product
+                        // -1 once the card's product has left the grid (the card may linger, undrawn).
+                        required property int index
+                        // Set while the grid keeps this card in its pool for reuse.
+                        property bool pooled: false
 
+                        // Only a card the grid draws is visible, so that a screen reader never
+                        // hears one that left the grid, waits in the pool or was made ahead of a scroll.
+                        visible: index >= 0 && !pooled && y + height > grid.contentY && y < grid.contentY + grid.height
+                        GridView.onPooled: pooled = true
+                        GridView.onReused: pooled = false
                         width: grid.cardWidth
                         height: grid.cardWidth / 0.75
                         onTap: Navigator.openProductDetail(product)
