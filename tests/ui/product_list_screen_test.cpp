@@ -377,5 +377,42 @@ TEST_F(ProductListScreen, CardsThatLeaveTheGridLeaveTheAccessibleTree)
     }
 }
 
+TEST_F(ProductListScreen, TheLastCardsComeOutFromUnderTheFloatingCartButton)
+{
+    // A menu longer than the window at every shape, its last row full.
+    for (int i = 1; i <= 13; ++i)
+        product(QStringLiteral("extra%1").arg(i), QStringLiteral("Extra %1").arg(i), QStringLiteral("Mais um"), 5, R"(["lanches"])", "simples");
+    auto hold = _container.listen(cartViewModelProvider(QStringLiteral("pt")));
+    _container.read(cartViewModelProvider(QStringLiteral("pt")))->addItem(test::line(QStringLiteral("held"), test::burger(), 1));
+    for (const QSize size : {QSize(540, 960), QSize(1080, 1920), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ASSERT_TRUE(openMenu(size));
+        ASSERT_TRUE(_shell.waitForItem(QStringLiteral("cartFab")));
+        QQuickItem* grid = _shell.find(QStringLiteral("productGrid"));
+        // Scrolled as far as it goes, its bottom margin included (a grid that fits stays at its top).
+        const qreal end = grid->property("originY").toReal() + grid->property("contentHeight").toReal()
+                          + grid->property("bottomMargin").toReal() - grid->height();
+        grid->setProperty("contentY", std::max(end, -grid->property("topMargin").toReal()));
+        grid->ensurePolished();
+        int looked = 0;
+        for (const QString& id : gridIds()) {
+            QQuickItem* card = _shell.find(QStringLiteral("productCard_") + id);
+            if (!card || !test::isDrawn(card))
+                continue;
+            ++looked;
+            const QRectF area = test::visibleSceneRect(card).adjusted(2, 2, -2, -2);
+            for (const QPointF point : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+                QQuickItem* hit = test::tapTarget(_shell.window(), point);
+                EXPECT_TRUE(hit == card || card->isAncestorOf(hit)) << id.toStdString() << " at (" << point.x() << ","
+                                                                    << point.y() << ") reaches "
+                                                                    << (hit ? hit->objectName().toStdString() : "nothing");
+            }
+        }
+        EXPECT_GT(looked, 0);
+        _shell.key(Qt::Key_Escape);
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    }
+}
+
 }  // namespace
 }  // namespace zelbo

@@ -394,13 +394,15 @@ ZelboPage {
 
         ColumnLayout {
             readonly property Item picture: portraitPicture
+            readonly property real bottomBarHeight: portraitBar.height
             objectName: "productDetailPortrait"
             spacing: 0
 
             Flickable {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                contentHeight: portraitColumn.implicitHeight + 64 * ScreenScale.h
+                // Room after the observations for the floating cart button.
+                contentHeight: portraitColumn.implicitHeight + 64 * ScreenScale.h + content.clearance
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
@@ -460,6 +462,7 @@ ZelboPage {
                 }
             }
             BottomBar {
+                id: portraitBar
                 detail: detailWatcher
                 Layout.fillWidth: true
             }
@@ -471,6 +474,7 @@ ZelboPage {
 
         RowLayout {
             readonly property Item picture: landscapePicture
+            readonly property real bottomBarHeight: landscapeBar.height
             objectName: "productDetailLandscape"
             spacing: 0
 
@@ -520,7 +524,8 @@ ZelboPage {
                 Flickable {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    contentHeight: rightColumn.implicitHeight + 64 * ScreenScale.h
+                    // Room after the observations for the floating cart button.
+                    contentHeight: rightColumn.implicitHeight + 64 * ScreenScale.h + content.clearance
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
@@ -550,6 +555,7 @@ ZelboPage {
                     }
                 }
                 BottomBar {
+                    id: landscapeBar
                     detail: detailWatcher
                     Layout.fillWidth: true
                 }
@@ -562,6 +568,8 @@ ZelboPage {
         id: content
         objectName: "productDetailContent"
         anchors.fill: parent
+        // The floating cart button stands above the add bar.
+        bottomBarHeight: layoutLoader.item ? layoutLoader.item.bottomBarHeight : 0
 
         Loader {
             id: layoutLoader

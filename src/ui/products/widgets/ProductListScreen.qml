@@ -165,7 +165,8 @@ ZelboPage {
                     anchors.leftMargin: margin
                     anchors.rightMargin: margin - columnGap
                     topMargin: margin
-                    bottomMargin: margin
+                    // Room after the last row for the floating cart button.
+                    bottomMargin: margin + content.clearance
                     clip: true
                     cellWidth: width / columns - 0.01
                     cellHeight: cardWidth / 0.75 + rowGap
