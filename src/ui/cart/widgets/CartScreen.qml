@@ -102,6 +102,10 @@ ZelboPage {
 
     // The lines.
     ListView {
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: lines
+        }
         id: lines
         objectName: "cartLines"
         anchors.left: parent.left

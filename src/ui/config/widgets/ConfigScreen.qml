@@ -99,6 +99,10 @@ ZelboPage {
 
     Flickable {
         id: scroller
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: scroller
+        }
         objectName: "configForm"
         anchors.fill: parent
         visible: model.loaded
@@ -263,7 +267,8 @@ ZelboPage {
                 objectName: "saveButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 24 * ScreenScale.h
-                Layout.preferredHeight: 112 * ScreenScale.h
+                // Tall enough for its label at every window shape.
+                Layout.preferredHeight: Math.max(112 * ScreenScale.h, implicitHeight)
                 enabled: !model.isSaving
                 highlighted: true
                 Material.accent: AppTheme.colorScheme.primary

@@ -5,6 +5,10 @@ import Zelbo
 // The approved payment: the order number when an order was recorded, thanks, and the button that
 // ends the visit (back to the welcome page, in Portuguese, for the next customer). No timer.
 Flickable {
+    // Out of screen readers' way while scrolled out of sight.
+    AccessibleViewport {
+        view: view
+    }
     id: view
 
     required property PaymentWatcher payment

@@ -6,6 +6,10 @@ import Zelbo
 // icon and name, the card-reader instruction, the flow's status text, the progress indicator, and
 // the simulation buttons when the kiosk runs with them.
 Flickable {
+    // Out of screen readers' way while scrolled out of sight.
+    AccessibleViewport {
+        view: layout
+    }
     id: layout
 
     required property PaymentWatcher payment

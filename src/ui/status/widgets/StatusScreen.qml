@@ -32,6 +32,10 @@ ZelboPage {
 
     Flickable {
         id: scroller
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: scroller
+        }
         objectName: "statusCards"
         anchors.fill: parent
         contentWidth: width
