@@ -362,16 +362,19 @@ TEST_F(ProductListScreen, CardsThatLeaveTheGridLeaveTheAccessibleTree)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.step);
         step.act();
-        ASSERT_TRUE(ShellHarness::waitUntil([&] { return int(gridIds().size()) == step.names.size(); }));
-        ASSERT_TRUE(_shell.settle());
-        QStringList heard;
-        for (const AccessibleNode& node : _shell.accessibleNodes()) {
-            if (node.role == QAccessible::Button && every.contains(node.name))
-                heard.append(node.name);
-        }
-        heard.sort();
         QStringList expected = step.names;
         expected.sort();
+        QStringList heard;
+        // The grid lays its cards out before its next frame.
+        ShellHarness::waitUntil([&] {
+            heard.clear();
+            for (const AccessibleNode& node : _shell.accessibleNodes()) {
+                if (node.role == QAccessible::Button && every.contains(node.name))
+                    heard.append(node.name);
+            }
+            heard.sort();
+            return heard == expected;
+        });
         EXPECT_EQ(heard.join(", ").toStdString(), expected.join(", ").toStdString());
         EXPECT_EQ(test::undrawnAccessibleNodes(_shell.window()).join("\n").toStdString(), "");
     }

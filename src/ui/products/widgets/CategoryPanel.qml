@@ -131,6 +131,8 @@ Rectangle {
                 glyph: Icons.close
                 glyphSize: 28 * ScreenScale.sp
                 implicitWidth: Math.max(40, 64 * ScreenScale.r)
+                // Never taller than the field: it would reach over the entry below.
+                height: Math.min(implicitHeight, search.height)
                 color: AppTheme.colorScheme.onSurfaceVariant
                 name: qsTrId("clearSearchTooltip")
                 onClicked: {
@@ -158,6 +160,10 @@ Rectangle {
         }
 
         ListView {
+            // Out of screen readers' way while scrolled out of sight.
+            AccessibleViewport {
+                view: categoryList
+            }
             id: categoryList
             objectName: "categoryList"
             Layout.fillWidth: true

@@ -58,7 +58,8 @@ ZelboPage {
                     anchors.centerIn: parent
                     text: detailWatcher.cartBadgeText
                     color: "white"
-                    font.pixelSize: Math.max(10, 20 * ScreenScale.sp)
+                    // Sized with the badge (a landscape window's font scale would outgrow it).
+                    font.pixelSize: Math.max(10, 20 * ScreenScale.r)
                     font.bold: true
                     Accessible.ignored: true
                 }
@@ -125,7 +126,7 @@ ZelboPage {
         }
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: noticeRow.implicitHeight + 32 * ScreenScale.h
+            implicitHeight: noticeRow.implicitHeight + 2 * noticeRow.anchors.margins
             radius: 12 * ScreenScale.r
             color: "#F5F5F5"
 
@@ -218,8 +219,12 @@ ZelboPage {
     // The quantity stepper and the add button, fixed at the bottom.
     component BottomBar: Rectangle {
         // Inline components do not see the page's ids: the detail comes in.
+        id: bar
         required property ProductDetailWatcher detail
         objectName: "detailBottomBar"
+        // The bar's texts scale with the bar's own width: in landscape it has three fifths of the
+        // window, and the window's font scale would not leave room for the add button's label.
+        readonly property real textScale: Math.min(ScreenScale.sp, width / 1080)
         implicitHeight: barRow.implicitHeight + 40 * ScreenScale.h
         color: AppTheme.colorScheme.surface
 
@@ -265,7 +270,7 @@ ZelboPage {
                         Layout.minimumWidth: 56 * ScreenScale.w
                         horizontalAlignment: Text.AlignHCenter
                         text: detail.quantityText
-                        font.pixelSize: 32 * ScreenScale.sp
+                        font.pixelSize: 32 * bar.textScale
                         font.bold: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -284,7 +289,8 @@ ZelboPage {
                 id: addButton
                 objectName: "addToCartButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(48, 110 * ScreenScale.h)
+                // Tall enough for its label at every window shape.
+                Layout.preferredHeight: Math.max(48, 110 * ScreenScale.h, implicitContentHeight + topPadding + bottomPadding)
                 enabled: detail.canAddToCart
                 text: qsTrId("addToCartButton")
                 topInset: 0
@@ -303,7 +309,7 @@ ZelboPage {
                     }
                     Label {
                         text: addButton.text
-                        font.pixelSize: 28 * ScreenScale.sp
+                        font.pixelSize: 28 * bar.textScale
                         font.bold: true
                         color: AppTheme.colorScheme.onPrimary
                         elide: Text.ElideRight
@@ -314,7 +320,7 @@ ZelboPage {
                         id: addPrice
                         objectName: "addToCartPrice"
                         text: detail.formattedTotal
-                        font.pixelSize: 28 * ScreenScale.sp
+                        font.pixelSize: 28 * bar.textScale
                         font.bold: true
                         color: AppTheme.colorScheme.onPrimary
                         Accessible.ignored: true
@@ -399,6 +405,11 @@ ZelboPage {
             spacing: 0
 
             Flickable {
+                id: portraitScroller
+                // Out of screen readers' way while scrolled out of sight.
+                AccessibleViewport {
+                    view: portraitScroller
+                }
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 // Room after the observations for the floating cart button.
@@ -480,6 +491,11 @@ ZelboPage {
 
             // Left, two fifths: the square picture and the description.
             Flickable {
+                id: leftScroller
+                // Out of screen readers' way while scrolled out of sight.
+                AccessibleViewport {
+                    view: leftScroller
+                }
                 Layout.preferredWidth: parent.width * 2 / 5
                 Layout.fillHeight: true
                 contentHeight: leftColumn.implicitHeight + 64 * ScreenScale.h
@@ -522,6 +538,11 @@ ZelboPage {
                 spacing: 0
 
                 Flickable {
+                    id: rightScroller
+                    // Out of screen readers' way while scrolled out of sight.
+                    AccessibleViewport {
+                        view: rightScroller
+                    }
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     // Room after the observations for the floating cart button.
