@@ -107,6 +107,16 @@ bool scrollsClear(const QQuickItem* inner, const QQuickItem* outer)
     return view && !view->isAncestorOf(outer) && view != outer && canScrollOn(view);
 }
 
+// Inside the layer that popups and their modal shade stand on.
+bool inOverlay(const QQuickItem* item)
+{
+    for (const QQuickItem* i = item; i; i = i->parentItem()) {
+        if (i->inherits("QQuickOverlay"))
+            return true;
+    }
+    return false;
+}
+
 bool isControl(const QQuickItem* item)
 {
     if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox") || item->inherits("QQuickSlider")
@@ -201,6 +211,9 @@ QStringList coveredControls(QQuickWindow* window)
                 continue;
             if (hit && scrollsClear(item, hit))
                 continue;
+            // An open popup takes the taps over the page below it, as it should.
+            if (hit && inOverlay(hit) && !inOverlay(item))
+                continue;
             faults.append(QStringLiteral("covered: %1 at its %2 by %3")
                               .arg(describe(item), QString::fromLatin1(p.where), describe(hit)));
             break;
@@ -263,6 +276,9 @@ QStringList cutTexts(QQuickWindow* window)
             if (both.width() <= 1 || both.height() <= 1)
                 continue;
             if (scrollsClear(a.item, b.item) || scrollsClear(b.item, a.item))
+                continue;
+            // An open popup stands over the page's texts.
+            if (inOverlay(a.item) != inOverlay(b.item))
                 continue;
             faults.append(QStringLiteral("overlapped: %1 and %2").arg(describe(a.item), describe(b.item)));
         }

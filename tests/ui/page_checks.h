@@ -25,7 +25,7 @@ QQuickItem* tapTarget(QQuickWindow* window, QPointF scenePoint);
 // Enabled controls (buttons, fields) of which a corner or the centre reaches another item when
 // tapped. A control inside a scrolling view, covered by something outside that view, counts only
 // once the view cannot scroll further (a floating button may cover content that scrolls out from
-// under it).
+// under it). Controls under an open popup count as the popup's to cover.
 QStringList coveredControls(QQuickWindow* window);
 // Texts elided, wider or taller than their box, outside their parent or the window, or drawn over
 // another text. A text its design allows a few lines and an ellipsis may be elided there.
