@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QColor>
 #include <QFileInfo>
 #include <QQmlComponent>
@@ -271,6 +272,22 @@ TEST_F(OperatorScreens, StatusPageTestPrintShowsItsOutcome)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->property("color").value<QColor>(), QColor(0x38, 0x8E, 0x3C));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("lp0"))).size() > 0);
+}
+
+TEST_F(OperatorScreens, OperatorPagesAreEnglishTheirBackArrowIncluded)
+{
+    ASSERT_TRUE(_shell.start());
+    for (const auto key : {Qt::Key_K, Qt::Key_M}) {
+        _shell.key(key, ctrlAlt);
+        ASSERT_TRUE(_shell.waitForPage(key == Qt::Key_K ? QStringLiteral("configScreen") : QStringLiteral("statusScreen")));
+        QQuickItem* back = _shell.waitForItem(QStringLiteral("topBarBack"));
+        ASSERT_TRUE(back);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(back);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->text(QAccessible::Name).toStdString(), "Back");
+        _shell.key(Qt::Key_Escape);
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ import Zelbo
 ZelboPage {
     id: page
     objectName: "configScreen"
+    backName: "Back"
     title: "Zelbo Configuration"
     Accessible.role: Accessible.Pane
     Accessible.name: title

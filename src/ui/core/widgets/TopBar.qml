@@ -12,6 +12,7 @@ ToolBar {
     property string title
     property string titleIcon
     property bool backEnabled: true
+    property string backName: qsTrId("backButton")
     property alias actions: actionRow.data
 
     Material.background: AppTheme.appBar.backgroundColor
@@ -28,7 +29,7 @@ ToolBar {
         IconButton {
             objectName: "topBarBack"
             glyph: Icons.arrowBack
-            name: qsTrId("backButton")
+            name: bar.backName
             enabled: bar.backEnabled
             onClicked: Navigator.back()
         }

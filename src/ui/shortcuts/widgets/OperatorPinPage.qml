@@ -9,6 +9,7 @@ import Zelbo
 ZelboPage {
     id: page
     objectName: "operatorPinPage"
+    backName: "Back"
     title: "Operator PIN"
     Accessible.role: Accessible.Pane
     Accessible.name: title

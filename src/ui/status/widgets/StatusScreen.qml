@@ -9,6 +9,7 @@ import Zelbo
 ZelboPage {
     id: page
     objectName: "statusScreen"
+    backName: "Back"
     title: "Service Status"
     Accessible.role: Accessible.Pane
     Accessible.name: title
