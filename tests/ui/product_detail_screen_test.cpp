@@ -10,6 +10,8 @@
 #include "ui/cart/view_models/cart_view_model.h"
 #include "ui/core/themes/screen_scale.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -402,6 +404,26 @@ TEST_F(ProductDetailScreen, TheFloatingCartButtonLeavesTheAddButtonWholeAtEveryS
                       price->mapToScene(QPointF(price->width() / 2, price->height() / 2)).toPoint());
     ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
     EXPECT_EQ(cart()->items().size(), 2);
+}
+
+TEST_F(ProductDetailScreen, APastePastTheLimitKeepsItsFirstCharacters)
+{
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(openDetail("frango"));
+    ASSERT_TRUE(_shell.click(QStringLiteral("observationsField")));
+    QQuickItem* field = _shell.find(QStringLiteral("observationsField"));
+    const QString pasted = QString(150, QLatin1Char('a')) + QString(100, QLatin1Char('b'));
+    QGuiApplication::clipboard()->setText(pasted);
+    ASSERT_TRUE(QMetaObject::invokeMethod(field, "paste"));
+    EXPECT_EQ(text("observationsField"), pasted.left(200));
+    EXPECT_EQ(text("observationsCounter"), QStringLiteral("200/200"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 200);
+    // Into text already there: what is around the cursor stays, the paste gives what fits.
+    field->setProperty("text", QStringLiteral("12345"));
+    field->setProperty("cursorPosition", 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(field, "paste"));
+    EXPECT_EQ(text("observationsField"), "12" + pasted.left(195) + "345");
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 197);
 }
 
 }  // namespace

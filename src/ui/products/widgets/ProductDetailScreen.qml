@@ -183,13 +183,15 @@ ZelboPage {
             Accessible.role: Accessible.EditableText
             Accessible.name: observationsLabel.text
             Accessible.description: placeholderText
-            // A change past the limit is refused: the field puts back the text it had.
+            // A change past the limit keeps what fits of it (a paste is cut, one more key refused).
             onTextChanged: {
                 if (text === detail.observations)
                     return;
                 if (!detail.updateObservations(text)) {
-                    const cursor = cursorPosition - (length - detail.observations.length);
-                    text = detail.observations;
+                    const fitted = detail.fitObservations(detail.observations, text);
+                    const cursor = cursorPosition - (length - fitted.length);
+                    detail.updateObservations(fitted);
+                    text = fitted;
                     cursorPosition = Math.max(0, Math.min(cursor, length));
                 }
             }
