@@ -39,10 +39,12 @@ ZelboPage {
         spacing: 24 * ScreenScale.h
 
         Icon {
+            objectName: "emptyCartIcon"
             Layout.alignment: Qt.AlignHCenter
             glyph: Icons.shoppingCart
+            outlined: true
             size: 200 * ScreenScale.sp
-            color: "#BDBDBD"
+            tint: NamedColors.grey400
         }
         Label {
             Layout.fillWidth: true
@@ -59,7 +61,7 @@ ZelboPage {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTrId("emptyCartHint")
-            color: "#757575"
+            color: NamedColors.grey600
             font.pixelSize: 32 * ScreenScale.sp
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -156,7 +158,7 @@ ZelboPage {
                     text: watcher.itemCountText
                     elide: Text.ElideRight
                     font.pixelSize: 32 * ScreenScale.sp
-                    color: "#616161"
+                    color: NamedColors.grey700
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -260,13 +262,13 @@ ZelboPage {
                 imagePath: card.modelData.imagePath
                 fallback: Component {
                     Rectangle {
-                        color: "#E0E0E0"
+                        color: NamedColors.grey300
                         radius: 12 * ScreenScale.r
                         Icon {
                             anchors.centerIn: parent
                             glyph: Icons.fastfood
                             size: 64 * ScreenScale.sp
-                            color: "#9E9E9E"
+                            color: NamedColors.grey500
                         }
                     }
                 }
@@ -293,7 +295,7 @@ ZelboPage {
                     text: card.modelData.observations
                     font.pixelSize: 26 * ScreenScale.sp
                     font.italic: true
-                    color: "#757575"
+                    color: NamedColors.grey600
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -346,7 +348,7 @@ ZelboPage {
                             visible: card.modelData.quantity > 1
                             text: card.modelData.unitPriceText
                             font.pixelSize: 24 * ScreenScale.sp
-                            color: "#757575"
+                            color: NamedColors.grey600
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -359,7 +361,7 @@ ZelboPage {
                 objectName: "cartLineRemove_" + card.index
                 glyph: Icons.close
                 name: qsTrId("removeItemTooltip")
-                color: "#757575"
+                color: NamedColors.grey600
                 onClicked: page.cart.removeItem(card.modelData.id)
             }
         }

@@ -14,8 +14,8 @@ ZelboPage {
     Accessible.role: Accessible.Pane
     Accessible.name: title
 
-    readonly property color successColour: "#388E3C"
-    readonly property color failureColour: "#D32F2F"
+    readonly property color successColour: NamedColors.green700
+    readonly property color failureColour: NamedColors.red700
 
     ConfigWatcher {
         id: model
@@ -235,7 +235,7 @@ ZelboPage {
                     Label {
                         Layout.fillWidth: true
                         text: "Enable HTTPS for MinIO connection"
-                        color: "#757575"
+                        color: NamedColors.grey600
                         font.pixelSize: 24 * ScreenScale.sp
                         wrapMode: Text.WordWrap
                     }
@@ -295,7 +295,7 @@ ZelboPage {
                     Label {
                         text: parent.parent.text
                         font: parent.parent.font
-                        color: model.isSaving ? "#757575" : AppTheme.colorScheme.onPrimary
+                        color: model.isSaving ? NamedColors.grey600 : AppTheme.colorScheme.onPrimary
                         Accessible.ignored: true
                     }
                     Item { Layout.fillWidth: true }

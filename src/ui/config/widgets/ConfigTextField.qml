@@ -34,7 +34,7 @@ Column {
             color: "transparent"
             border.width: field.input.activeFocus ? Math.max(2, 4 * ScreenScale.r) : Math.max(1, 2 * ScreenScale.r)
             border.color: field.errorText.length > 0 ? Material.color(Material.Red)
-                        : field.input.activeFocus ? Material.primary : "#9E9E9E"
+                        : field.input.activeFocus ? Material.primary : NamedColors.grey500
         }
 
         TextField {
@@ -91,7 +91,7 @@ Column {
             text: field.label
             font.pixelSize: 22 * ScreenScale.sp
             color: field.errorText.length > 0 ? Material.color(Material.Red)
-                 : field.input.activeFocus ? Material.primary : "#616161"
+                 : field.input.activeFocus ? Material.primary : NamedColors.grey700
             background: Rectangle { color: AppTheme.pageBackground }
             Accessible.ignored: true
         }

@@ -57,7 +57,7 @@ Item {
         active: root.shown === "loading"
         visible: active
         sourceComponent: Rectangle {
-            color: "#EEEEEE"
+            color: NamedColors.grey200
 
             BusyIndicator {
                 anchors.centerIn: parent

@@ -13,7 +13,7 @@ Flickable {
     id: view
 
     required property PaymentWatcher payment
-    readonly property color red: "#C62828"
+    readonly property color red: NamedColors.red800
 
     objectName: "paymentErrorView"
     contentWidth: width

@@ -12,7 +12,7 @@ Flickable {
     id: view
 
     required property PaymentWatcher payment
-    readonly property color green: "#2E7D32"
+    readonly property color green: NamedColors.green800
 
     objectName: "paymentSuccessView"
     contentWidth: width
@@ -67,7 +67,7 @@ Flickable {
             text: qsTrId("simulatedPaymentNotice")
             font.pixelSize: 28 * ScreenScale.sp
             font.italic: true
-            color: "#757575"
+            color: NamedColors.grey600
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

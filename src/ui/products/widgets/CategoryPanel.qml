@@ -103,9 +103,18 @@ Rectangle {
             Layout.fillWidth: true
             placeholderText: qsTrId("searchHint")
             font.pixelSize: 24 * ScreenScale.sp
+            // The theme's text-field style: filled, inner spacing, rounded, grey border, primary when focused.
+            topPadding: AppTheme.input.padding
+            bottomPadding: AppTheme.input.padding
             leftPadding: searchIcon.width + 24 * ScreenScale.w
-            rightPadding: clearButton.visible ? clearButton.width + 8 * ScreenScale.w : 16 * ScreenScale.w
+            rightPadding: clearButton.visible ? clearButton.width + 8 * ScreenScale.w : AppTheme.input.padding
             selectByMouse: true
+            background: Rectangle {
+                color: AppTheme.input.fillColor
+                radius: AppTheme.input.radius
+                border.width: search.activeFocus ? AppTheme.input.focusedBorderWidth : AppTheme.input.borderWidth
+                border.color: search.activeFocus ? AppTheme.input.focusedBorderColor : AppTheme.input.borderColor
+            }
             Accessible.role: Accessible.EditableText
             Accessible.name: placeholderText
             onTextChanged: {

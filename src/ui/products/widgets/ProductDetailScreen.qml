@@ -50,7 +50,7 @@ ZelboPage {
                 width: Math.max(height, badgeText.implicitWidth + 10 * ScreenScale.w)
                 height: Math.max(16, 32 * ScreenScale.r)
                 radius: height / 2
-                color: "#E53935"
+                color: NamedColors.red600
 
                 Label {
                     id: badgeText
@@ -128,7 +128,7 @@ ZelboPage {
             Layout.fillWidth: true
             implicitHeight: noticeRow.implicitHeight + 2 * noticeRow.anchors.margins
             radius: 12 * ScreenScale.r
-            color: "#F5F5F5"
+            color: NamedColors.grey100
 
             RowLayout {
                 id: noticeRow
@@ -139,14 +139,14 @@ ZelboPage {
                 Icon {
                     glyph: Icons.info
                     size: 32 * ScreenScale.sp
-                    color: "#757575"
+                    color: NamedColors.grey600
                 }
                 Label {
                     Layout.fillWidth: true
                     text: "As opções de personalização serão carregadas do banco de dados"
                     wrapMode: Text.Wrap
                     font.pixelSize: 22 * ScreenScale.sp
-                    color: "#616161"
+                    color: NamedColors.grey700
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -177,9 +177,13 @@ ZelboPage {
             text: detail.observations
             placeholderText: qsTrId("observationsHint")
             wrapMode: TextArea.Wrap
-            font.pixelSize: 24 * ScreenScale.sp
+            // Scaled to the column's width: in landscape the column has three fifths of the window,
+            // and the window's font scale would cut the hint.
+            font.pixelSize: 24 * Math.min(ScreenScale.sp, ScreenScale.windowWidth * (ScreenScale.windowWidth > ScreenScale.windowHeight ? 0.6 : 1) / 1080)
             inputMethodHints: Qt.ImhMultiLine
             selectByMouse: true
+            // The theme's text-field style, its inner spacing included.
+            padding: AppTheme.input.padding
             Accessible.role: Accessible.EditableText
             Accessible.name: observationsLabel.text
             Accessible.description: placeholderText
@@ -201,10 +205,10 @@ ZelboPage {
                 font: area.font
             }
             background: Rectangle {
-                radius: 12 * ScreenScale.r
-                color: AppTheme.colorScheme.surface
-                border.width: area.activeFocus ? 2 : 1
-                border.color: area.activeFocus ? AppTheme.colorScheme.primary : AppTheme.colorScheme.outline
+                radius: AppTheme.input.radius
+                color: AppTheme.input.fillColor
+                border.width: area.activeFocus ? AppTheme.input.focusedBorderWidth : AppTheme.input.borderWidth
+                border.color: area.activeFocus ? AppTheme.input.focusedBorderColor : AppTheme.input.borderColor
             }
         }
         Label {
@@ -366,7 +370,7 @@ ZelboPage {
                         anchors.centerIn: parent
                         glyph: Icons.fastfood
                         size: Math.min(parent.width, parent.height) * 0.5
-                        color: "#BDBDBD"
+                        color: NamedColors.grey400
                     }
                 }
             }

@@ -136,13 +136,13 @@ ZelboPage {
                         Layout.alignment: Qt.AlignHCenter
                         glyph: Icons.searchOff
                         size: 96 * ScreenScale.sp
-                        color: "#9E9E9E"
+                        color: NamedColors.grey500
                     }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Nenhum produto encontrado"
                         font.pixelSize: 28 * ScreenScale.sp
-                        color: "#757575"
+                        color: NamedColors.grey600
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }

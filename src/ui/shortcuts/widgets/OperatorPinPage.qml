@@ -123,7 +123,7 @@ ZelboPage {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: page.message
-            color: "#D32F2F"
+            color: NamedColors.red700
             font.pixelSize: 26 * ScreenScale.sp
         }
     }
