@@ -260,6 +260,8 @@ ZelboPage {
                 Layout.preferredWidth: 160 * ScreenScale.r
                 Layout.preferredHeight: 160 * ScreenScale.r
                 imagePath: card.modelData.imagePath
+                cornerRadius: 12 * ScreenScale.r
+                cornerColor: "white"
                 fallback: Component {
                     Rectangle {
                         color: NamedColors.grey300

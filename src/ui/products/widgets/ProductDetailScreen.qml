@@ -364,6 +364,7 @@ ZelboPage {
         MinioImage {
             anchors.fill: parent
             imagePath: detail.imagePath
+            cornerRadius: 16 * ScreenScale.r
             fallback: Component {
                 Item {
                     Icon {
