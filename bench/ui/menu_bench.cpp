@@ -160,7 +160,17 @@ int main(int argc, char* argv[])
         return grid && grid->count() == productCount;
     });
     int changes = 0;
-    const auto count = [&] { ++changes; };
+    // Frames drawn so far, and how many had been drawn when the grid's model last changed: the
+    // frame that shows a change is the first one swapped after it. (Asking for "the next frame"
+    // once the change is seen waits for an unrelated one, such as the cursor's blink 500 ms later,
+    // whenever the frame with the change was already drawn in the same turn of the loop.)
+    int frames = 0;
+    int framesAtChange = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+    const auto count = [&] {
+        ++changes;
+        framesAtChange = frames;
+    };
     QObject::connect(grid, &QAbstractItemModel::modelReset, count);
     QObject::connect(grid, &QAbstractItemModel::rowsInserted, count);
     QObject::connect(grid, &QAbstractItemModel::rowsRemoved, count);
@@ -178,7 +188,16 @@ int main(int argc, char* argv[])
                 QTest::keyClick(window, letters[(i / 2) % 8]);
             else
                 QTest::keyClick(window, Qt::Key_Backspace);
-            const double ms = untilFrameAfter(window, timer, [&] { return changes != before; }, cpuStart);
+            QElapsedTimer limit;
+            limit.start();
+            while ((changes == before || frames <= framesAtChange) && limit.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            if (changes == before || frames <= framesAtChange) {
+                std::fprintf(stderr, "the updated grid was not drawn within 10 s\n");
+                return;
+            }
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            lastCpuMs = cpuMs() - cpuStart;
             if (i >= 4) {
                 out.push_back(ms);
                 outCpu.push_back(lastCpuMs);

@@ -153,5 +153,31 @@ TEST(ProductDetailWatcher, CountsCharactersAsACustomerSeesThem)
     }
 }
 
+TEST(ProductDetailWatcher, TextPastTheLimitKeepsWhatFitsOfTheInsertedPart)
+{
+    const QString x199(199, QLatin1Char('x'));
+    const QString x200(200, QLatin1Char('x'));
+    const QString pasted = QString(150, QLatin1Char('a')) + QString(100, QLatin1Char('b'));
+    const struct {
+        const char* name;
+        QString previous;
+        QString proposed;
+        QString expected;
+    } cases[] = {
+        {"within the limit: unchanged", "sem", "sem cebola", "sem cebola"},
+        {"a paste into an empty field keeps its first 200", "", pasted, pasted.left(200)},
+        {"a paste in the middle keeps the text around it",
+         "12345", "12" + pasted + "345", "12" + pasted.left(195) + "345"},
+        {"one more character at the limit is refused", x200, x200 + "y", x200},
+        {"two typed at 199: the first fits", x199, x199 + "yz", x199 + "y"},
+        // Accented letters written as a letter and a combining mark count once and are not split.
+        {"graphemes are not split", x199, x199 + QString::fromUtf8("e\u0301e\u0301"), x199 + QString::fromUtf8("e\u0301")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProductDetailWatcher::fitObservations(c.previous, c.proposed).toStdString(), c.expected.toStdString());
+    }
+}
+
 }  // namespace
 }  // namespace zelbo

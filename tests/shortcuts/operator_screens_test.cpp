@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QColor>
 #include <QFileInfo>
 #include <QQmlComponent>
@@ -47,6 +48,17 @@ protected:
 
     // How many visible texts read exactly `text`.
     int shown(const QString& text) const { return int(_shell.visibleTexts().count(text)); }
+    // How many field messages read `text`, scrolled into sight or not (the form is taller than the window).
+    int fieldMessages(const QString& text) const
+    {
+        int count = 0;
+        for (const char* field : {"storeIdField", "zelboIdField", "apiKeyField", "apiBaseUrlField", "natsUrlField",
+                                  "storeConfigurationField"}) {
+            QQuickItem* message = _shell.find(QString::fromLatin1(field) + QStringLiteral("Error"));
+            count += message && message->isVisible() && message->property("text").toString() == text;
+        }
+        return count;
+    }
 
     // Scrolls the configuration form until the named item is in view (the form is taller than the window).
     void bringIntoView(const QString& name)
@@ -158,17 +170,17 @@ TEST_F(OperatorScreens, FirstOpeningAsksForTheRequiredFieldsAndSavesTheRow)
     ASSERT_TRUE(_shell.start());
     _shell.key(Qt::Key_K, ctrlAlt);
     ASSERT_TRUE(_shell.waitForPage(QStringLiteral("configScreen")));
-    ASSERT_TRUE(_shell.waitForItem(QStringLiteral("saveButton")));
+    ASSERT_TRUE(_shell.waitForItem(QStringLiteral("storeIdFieldInput")));
     EXPECT_EQ(fieldText("natsUrlField"), QStringLiteral("nats://localhost:4222"));
     EXPECT_EQ(fieldText("storeConfigurationField"), QStringLiteral("{}"));
     EXPECT_EQ(fieldText("storeIdField"), QString());
     EXPECT_TRUE(_shell.find(QStringLiteral("useSslSwitch"))->property("checked").toBool());
     // Nothing is checked while typing.
-    EXPECT_EQ(shown(requiredText), 0);
+    EXPECT_EQ(fieldMessages(requiredText), 0);
 
     bringIntoView(QStringLiteral("saveButton"));
     ASSERT_TRUE(_shell.click(QStringLiteral("saveButton")));
-    ASSERT_TRUE(_shell.waitUntil([&] { return shown(requiredText) == 4; }));
+    ASSERT_TRUE(_shell.waitUntil([&] { return fieldMessages(requiredText) == 4; }));
     EXPECT_EQ(shown(QStringLiteral("Configuration saved successfully")), 0);
 
     fill("storeIdField", QStringLiteral("loja-1"));
@@ -178,7 +190,7 @@ TEST_F(OperatorScreens, FirstOpeningAsksForTheRequiredFieldsAndSavesTheRow)
     fill("printerPortField", QStringLiteral("/dev/usb/lp0"));
     ASSERT_TRUE(_shell.click(QStringLiteral("saveAction")));
     ASSERT_TRUE(_shell.waitForText(QStringLiteral("Configuration saved successfully")));
-    EXPECT_EQ(shown(requiredText), 0);
+    EXPECT_EQ(fieldMessages(requiredText), 0);
 
     const auto stored = test::waitFor(_container.read(appDatabaseProvider)->getConfig());
     ASSERT_TRUE(stored);
@@ -260,6 +272,22 @@ TEST_F(OperatorScreens, StatusPageTestPrintShowsItsOutcome)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->property("color").value<QColor>(), QColor(0x38, 0x8E, 0x3C));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("lp0"))).size() > 0);
+}
+
+TEST_F(OperatorScreens, OperatorPagesAreEnglishTheirBackArrowIncluded)
+{
+    ASSERT_TRUE(_shell.start());
+    for (const auto key : {Qt::Key_K, Qt::Key_M}) {
+        _shell.key(key, ctrlAlt);
+        ASSERT_TRUE(_shell.waitForPage(key == Qt::Key_K ? QStringLiteral("configScreen") : QStringLiteral("statusScreen")));
+        QQuickItem* back = _shell.waitForItem(QStringLiteral("topBarBack"));
+        ASSERT_TRUE(back);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(back);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->text(QAccessible::Name).toStdString(), "Back");
+        _shell.key(Qt::Key_Escape);
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    }
 }
 
 }  // namespace

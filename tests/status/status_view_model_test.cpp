@@ -113,6 +113,9 @@ protected:
         return made;
     }
 
+    // The TEF card's address line: the address the kiosk really uses for payments.
+    QString tefAddress() const { return QStringLiteral("%1:%2").arg(_tefSettings.baseUrl.host()).arg(_tefSettings.baseUrl.port()); }
+
     static test::TefSimulator* tef;
     static test::NatsServer* nats;
     static test::S3Server* s3;
@@ -149,7 +152,7 @@ TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
     ASSERT_FALSE(_published.empty());
     EXPECT_EQ(_published.front(), (StatusState{
                                       .printer = card(ServiceStatus::checking, {}, port),
-                                      .tef = card(ServiceStatus::checking, {}, "localhost:8080"),
+                                      .tef = card(ServiceStatus::checking, {}, tefAddress()),
                                       .nats = card(ServiceStatus::checking, {}, nats->url()),
                                       .api = card(ServiceStatus::checking, {}, _api.url()),
                                       .minio = card(ServiceStatus::checking, {}, s3->endpoint()),
@@ -157,7 +160,7 @@ TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
                                   }));
     EXPECT_EQ(status->state(), (StatusState{
                                    .printer = card(ServiceStatus::ok, "Configured", port),
-                                   .tef = card(ServiceStatus::ok, "Status: pronto", "localhost:8080"),
+                                   .tef = card(ServiceStatus::ok, "Status: pronto", tefAddress()),
                                    .nats = card(ServiceStatus::ok, "Connected", nats->url()),
                                    .api = card(ServiceStatus::ok, "Reachable", _api.url()),
                                    .minio = card(ServiceStatus::ok, "Bucket: kiosk", s3->endpoint()),
@@ -222,7 +225,7 @@ TEST_F(StatusPage, AnUnhealthyTefServiceIsNotAskedForItsStatus)
     auto status = viewModel();
     QJsonArray before = tef->requests();
     zelbo::waitFor(status->checkAll());
-    EXPECT_EQ(status->state().tef, card(ServiceStatus::error, "Health: degraded", "localhost:8080"));
+    EXPECT_EQ(status->state().tef, card(ServiceStatus::error, "Health: degraded", tefAddress()));
     QStringList paths;
     const QJsonArray after = tef->requests();
     for (qsizetype i = before.size(); i < after.size(); ++i)
@@ -245,7 +248,7 @@ TEST_F(StatusPage, CardOutcomes)
     const std::vector<Case> cases = {
         {"TEF service unreachable", {},
          [&] { _tefSettings.baseUrl = QUrl(refusedUrl); },
-         &StatusState::tef, card(ServiceStatus::error, "Connection refused", "localhost:8080")},
+         &StatusState::tef, card(ServiceStatus::error, "Connection refused", refusedUrl.mid(7))},
         {"NATS not connected", {}, {}, &StatusState::nats,
          card(ServiceStatus::error, "Disconnected", nats->url())},
         {"API answering 404", [&](auto& row) { row.apiBaseUrl = notFound.url(); }, {}, &StatusState::api,

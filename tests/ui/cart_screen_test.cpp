@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+
 #include <QSignalSpy>
 
 namespace zelbo {
@@ -127,6 +129,11 @@ TEST_F(CartScreen, RemovingTheLastLineEachWayShowsTheEmptyCart)
         way.remove(*this);
         EXPECT_TRUE(_shell.waitForText(QStringLiteral("Seu carrinho está vazio")));
         EXPECT_TRUE(_shell.waitForText(QStringLiteral("Adicione itens do menu para começar")));
+        // The large cart icon is the outlined one: its glyph's outline, hollow inside.
+        QQuickItem* icon = _shell.find(QStringLiteral("emptyCartIcon"));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->property("style").toInt(), 1);  // Text.Outline
+        EXPECT_EQ(icon->property("color").value<QColor>().alpha(), 0);
         EXPECT_FALSE(test::isShown(_shell.find(QStringLiteral("clearCartButton"))));
         EXPECT_TRUE(cart()->isEmpty());
         // The empty view's back button returns to the list, which no longer shows the button.

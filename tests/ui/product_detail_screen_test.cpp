@@ -3,10 +3,15 @@
 // hears, and the product picture moving between the card and the page.
 #include "ui/menu_fixture.h"
 
+#include "domain/fixtures.h"
+#include "ui/page_checks.h"
+
 #include "ui/app/navigator.h"
 #include "ui/cart/view_models/cart_view_model.h"
 #include "ui/core/themes/screen_scale.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -370,6 +375,55 @@ TEST_F(ProductDetailScreen, ThePictureMovesFromTheCardAndBackWithoutHoldingThePa
     EXPECT_FALSE(standIn->isVisible());
     EXPECT_EQ(hiddenPictures(), 0);
     EXPECT_EQ(_shell.findAll(QStringLiteral("productDetailScreen")).size(), 0);
+}
+
+TEST_F(ProductDetailScreen, TheFloatingCartButtonLeavesTheAddButtonWholeAtEveryShape)
+{
+    ASSERT_TRUE(openMenu());
+    cart()->addItem(test::line(QStringLiteral("held"), test::burger(), 1));
+    ASSERT_TRUE(openDetail("frango"));
+    ASSERT_TRUE(_shell.waitForItem(QStringLiteral("cartFab")));
+    for (const QSize size : {QSize(1080, 1920), QSize(1920, 1080), QSize(540, 960)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        _shell.resize(size.width(), size.height());
+        ASSERT_TRUE(_shell.settle());
+        QQuickItem* add = _shell.find(QStringLiteral("addToCartButton"));
+        ASSERT_TRUE(add);
+        const QRectF area = test::visibleSceneRect(add).adjusted(2, 2, -2, -2);
+        for (const QPointF point : {area.center(), area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+            QQuickItem* hit = test::tapTarget(_shell.window(), point);
+            EXPECT_TRUE(hit == add || add->isAncestorOf(hit))
+                << "(" << point.x() << "," << point.y() << ") reaches " << (hit ? hit->metaObject()->className() : "nothing")
+                << " " << (hit ? hit->objectName().toStdString() : "");
+        }
+    }
+    // A tap on the price at the button's right end adds the product and closes the page.
+    QQuickItem* price = _shell.find(QStringLiteral("addToCartPrice"));
+    ASSERT_TRUE(price);
+    QTest::mouseClick(_shell.window(), Qt::LeftButton, Qt::NoModifier,
+                      price->mapToScene(QPointF(price->width() / 2, price->height() / 2)).toPoint());
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    EXPECT_EQ(cart()->items().size(), 2);
+}
+
+TEST_F(ProductDetailScreen, APastePastTheLimitKeepsItsFirstCharacters)
+{
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(openDetail("frango"));
+    ASSERT_TRUE(_shell.click(QStringLiteral("observationsField")));
+    QQuickItem* field = _shell.find(QStringLiteral("observationsField"));
+    const QString pasted = QString(150, QLatin1Char('a')) + QString(100, QLatin1Char('b'));
+    QGuiApplication::clipboard()->setText(pasted);
+    ASSERT_TRUE(QMetaObject::invokeMethod(field, "paste"));
+    EXPECT_EQ(text("observationsField"), pasted.left(200));
+    EXPECT_EQ(text("observationsCounter"), QStringLiteral("200/200"));
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 200);
+    // Into text already there: what is around the cursor stays, the paste gives what fits.
+    field->setProperty("text", QStringLiteral("12345"));
+    field->setProperty("cursorPosition", 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(field, "paste"));
+    EXPECT_EQ(text("observationsField"), "12" + pasted.left(195) + "345");
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 197);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // cards, hover and selected looks, what survives a reload and what a new visit starts over.
 #include "ui/menu_fixture.h"
 
+#include "domain/fixtures.h"
 #include "ui/app/navigator.h"
+#include "ui/cart/view_models/cart_view_model.h"
+#include "ui/page_checks.h"
 #include "ui/core/themes/screen_scale.h"
 #include "ui/products/view_models/product_list_watcher.h"
 
 #include <QTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
 #include <functional>
@@ -301,6 +306,112 @@ TEST_F(ProductListScreen, ScreenReadersHearTheSearchFieldEntriesCardsAndIconButt
         };
         for (const auto& e : expected)
             EXPECT_TRUE(seen.contains(e)) << e.second.toStdString();
+        _shell.key(Qt::Key_Escape);
+        ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    }
+}
+
+TEST_F(ProductListScreen, AMenuThatCannotBeReadShowsTheErrorAndItsRetryLoadsIt)
+{
+    // The products cannot be read while their table is away.
+    const auto renameProducts = [this](const char* sql) {
+        zelbo::waitFor(_db->run([sql](SQLite::Database& db) { db.exec(sql); }));
+    };
+    renameProducts(R"(ALTER TABLE "products" RENAME TO "products_away")");
+    ASSERT_TRUE(_shell.start());
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    ASSERT_TRUE(_shell.waitForItem(QStringLiteral("productListError")));
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Erro ao carregar produtos")));
+    QQuickItem* failure = _shell.find(QStringLiteral("productListFailure"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->property("text").toString().contains(QStringLiteral("products"))) << failure->property("text").toString().toStdString();
+    EXPECT_FALSE(_shell.visibleTexts().contains(QStringLiteral("Nenhum produto encontrado")));
+    EXPECT_FALSE(isShown(_shell.find(QStringLiteral("categoryPanel"))));
+    const auto nodes = _shell.accessibleNodes();
+    EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const AccessibleNode& node) {
+        return node.role == QAccessible::Button && node.name == QStringLiteral("Tentar Novamente");
+    }));
+
+    // Retry once the table is back: the menu.
+    renameProducts(R"(ALTER TABLE "products_away" RENAME TO "products")");
+    ASSERT_TRUE(_shell.click(QStringLiteral("retryButton")));
+    EXPECT_TRUE(waitForGrid(allAvailable));
+    EXPECT_FALSE(isShown(_shell.find(QStringLiteral("productListError"))));
+}
+
+TEST_F(ProductListScreen, CardsThatLeaveTheGridLeaveTheAccessibleTree)
+{
+    ASSERT_TRUE(openMenu());
+    const auto click = [this](const char* name) { ASSERT_TRUE(_shell.click(QString::fromLatin1(name))); };
+    const auto search = [this](const char* text) {
+        ASSERT_TRUE(_shell.click(QStringLiteral("searchField")));
+        _shell.type(QString::fromUtf8(text));
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QStringList names;
+    } steps[] = {
+        {"a search", [&] { search("frango"); }, {"Frango grelhado", "Salada"}},
+        {"cleared", [&] { click("clearSearchButton"); }, {"Frango grelhado", "Salada", "Suco de laranja", "Combo Burger", "Pão de queijo", "Sopa da noite", "Pudim"}},
+        {"a category", [&] { click("category_bebidas"); }, {"Suco de laranja", "Combo Burger"}},
+        {"nothing found", [&] { search("zz"); }, {}},
+    };
+    const QStringList every{"Frango grelhado", "Salada", "Suco de laranja", "Combo Burger", "Pão de queijo", "Sopa da noite", "Pudim"};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        QStringList expected = step.names;
+        expected.sort();
+        QStringList heard;
+        // The grid lays its cards out before its next frame.
+        ShellHarness::waitUntil([&] {
+            heard.clear();
+            for (const AccessibleNode& node : _shell.accessibleNodes()) {
+                if (node.role == QAccessible::Button && every.contains(node.name))
+                    heard.append(node.name);
+            }
+            heard.sort();
+            return heard == expected;
+        });
+        EXPECT_EQ(heard.join(", ").toStdString(), expected.join(", ").toStdString());
+        EXPECT_EQ(test::undrawnAccessibleNodes(_shell.window()).join("\n").toStdString(), "");
+    }
+}
+
+TEST_F(ProductListScreen, TheLastCardsComeOutFromUnderTheFloatingCartButton)
+{
+    // A menu longer than the window at every shape, its last row full.
+    for (int i = 1; i <= 13; ++i)
+        product(QStringLiteral("extra%1").arg(i), QStringLiteral("Extra %1").arg(i), QStringLiteral("Mais um"), 5, R"(["lanches"])", "simples");
+    auto hold = _container.listen(cartViewModelProvider(QStringLiteral("pt")));
+    _container.read(cartViewModelProvider(QStringLiteral("pt")))->addItem(test::line(QStringLiteral("held"), test::burger(), 1));
+    for (const QSize size : {QSize(540, 960), QSize(1080, 1920), QSize(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ASSERT_TRUE(openMenu(size));
+        ASSERT_TRUE(_shell.waitForItem(QStringLiteral("cartFab")));
+        QQuickItem* grid = _shell.find(QStringLiteral("productGrid"));
+        // Scrolled as far as it goes, its bottom margin included (a grid that fits stays at its top).
+        const qreal end = grid->property("originY").toReal() + grid->property("contentHeight").toReal()
+                          + grid->property("bottomMargin").toReal() - grid->height();
+        grid->setProperty("contentY", std::max(end, -grid->property("topMargin").toReal()));
+        grid->ensurePolished();
+        int looked = 0;
+        for (const QString& id : gridIds()) {
+            QQuickItem* card = _shell.find(QStringLiteral("productCard_") + id);
+            if (!card || !test::isDrawn(card))
+                continue;
+            ++looked;
+            const QRectF area = test::visibleSceneRect(card).adjusted(2, 2, -2, -2);
+            for (const QPointF point : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+                QQuickItem* hit = test::tapTarget(_shell.window(), point);
+                EXPECT_TRUE(hit == card || card->isAncestorOf(hit)) << id.toStdString() << " at (" << point.x() << ","
+                                                                    << point.y() << ") reaches "
+                                                                    << (hit ? hit->objectName().toStdString() : "nothing");
+            }
+        }
+        EXPECT_GT(looked, 0);
         _shell.key(Qt::Key_Escape);
         ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
     }

@@ -91,7 +91,7 @@ bool configPage(ShellHarness& shell)
     if (!home(shell))
         return false;
     shell.key(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-    return shell.waitForPage(QStringLiteral("configScreen")) && shell.waitForItem(QStringLiteral("saveButton"));
+    return shell.waitForPage(QStringLiteral("configScreen")) && shell.waitForItem(QStringLiteral("storeIdFieldInput"));
 }
 
 bool statusPage(ShellHarness& shell)

@@ -10,6 +10,12 @@ Item {
     id: wrapper
 
     default property alias content: holder.data
+    // The height of a bar fixed at the bottom of the wrapped page (the detail's add bar): the button
+    // stands above it, never over its controls.
+    property real bottomBarHeight: 0
+    // What the button takes at the bottom of the page while shown: scrolling content leaves this
+    // much room after its end, so that its last items come out from under the button.
+    readonly property real clearance: fab.visible ? fab.height + 80 * ScreenScale.h : 0
 
     CartWatcher {
         id: watcher
@@ -27,7 +33,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 40 * ScreenScale.w
-        anchors.bottomMargin: 40 * ScreenScale.h
+        anchors.bottomMargin: wrapper.bottomBarHeight + 40 * ScreenScale.h
         visible: watcher.cart !== null && watcher.cart.isNotEmpty
         leftPadding: 36 * ScreenScale.w
         rightPadding: 44 * ScreenScale.w

@@ -39,10 +39,12 @@ ZelboPage {
         spacing: 24 * ScreenScale.h
 
         Icon {
+            objectName: "emptyCartIcon"
             Layout.alignment: Qt.AlignHCenter
             glyph: Icons.shoppingCart
+            outlined: true
             size: 200 * ScreenScale.sp
-            color: "#BDBDBD"
+            tint: NamedColors.grey400
         }
         Label {
             Layout.fillWidth: true
@@ -59,7 +61,7 @@ ZelboPage {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTrId("emptyCartHint")
-            color: "#757575"
+            color: NamedColors.grey600
             font.pixelSize: 32 * ScreenScale.sp
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -102,6 +104,10 @@ ZelboPage {
 
     // The lines.
     ListView {
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: lines
+        }
         id: lines
         objectName: "cartLines"
         anchors.left: parent.left
@@ -152,7 +158,7 @@ ZelboPage {
                     text: watcher.itemCountText
                     elide: Text.ElideRight
                     font.pixelSize: 32 * ScreenScale.sp
-                    color: "#616161"
+                    color: NamedColors.grey700
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -254,15 +260,17 @@ ZelboPage {
                 Layout.preferredWidth: 160 * ScreenScale.r
                 Layout.preferredHeight: 160 * ScreenScale.r
                 imagePath: card.modelData.imagePath
+                cornerRadius: 12 * ScreenScale.r
+                cornerColor: "white"
                 fallback: Component {
                     Rectangle {
-                        color: "#E0E0E0"
+                        color: NamedColors.grey300
                         radius: 12 * ScreenScale.r
                         Icon {
                             anchors.centerIn: parent
                             glyph: Icons.fastfood
                             size: 64 * ScreenScale.sp
-                            color: "#9E9E9E"
+                            color: NamedColors.grey500
                         }
                     }
                 }
@@ -289,7 +297,7 @@ ZelboPage {
                     text: card.modelData.observations
                     font.pixelSize: 26 * ScreenScale.sp
                     font.italic: true
-                    color: "#757575"
+                    color: NamedColors.grey600
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -342,7 +350,7 @@ ZelboPage {
                             visible: card.modelData.quantity > 1
                             text: card.modelData.unitPriceText
                             font.pixelSize: 24 * ScreenScale.sp
-                            color: "#757575"
+                            color: NamedColors.grey600
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -355,7 +363,7 @@ ZelboPage {
                 objectName: "cartLineRemove_" + card.index
                 glyph: Icons.close
                 name: qsTrId("removeItemTooltip")
-                color: "#757575"
+                color: NamedColors.grey600
                 onClicked: page.cart.removeItem(card.modelData.id)
             }
         }

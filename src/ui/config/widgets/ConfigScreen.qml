@@ -9,12 +9,13 @@ import Zelbo
 ZelboPage {
     id: page
     objectName: "configScreen"
+    backName: "Back"
     title: "Zelbo Configuration"
     Accessible.role: Accessible.Pane
     Accessible.name: title
 
-    readonly property color successColour: "#388E3C"
-    readonly property color failureColour: "#D32F2F"
+    readonly property color successColour: NamedColors.green700
+    readonly property color failureColour: NamedColors.red700
 
     ConfigWatcher {
         id: model
@@ -99,6 +100,10 @@ ZelboPage {
 
     Flickable {
         id: scroller
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: scroller
+        }
         objectName: "configForm"
         anchors.fill: parent
         visible: model.loaded
@@ -230,7 +235,7 @@ ZelboPage {
                     Label {
                         Layout.fillWidth: true
                         text: "Enable HTTPS for MinIO connection"
-                        color: "#757575"
+                        color: NamedColors.grey600
                         font.pixelSize: 24 * ScreenScale.sp
                         wrapMode: Text.WordWrap
                     }
@@ -263,7 +268,8 @@ ZelboPage {
                 objectName: "saveButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 24 * ScreenScale.h
-                Layout.preferredHeight: 112 * ScreenScale.h
+                // Tall enough for its label at every window shape.
+                Layout.preferredHeight: Math.max(112 * ScreenScale.h, implicitHeight)
                 enabled: !model.isSaving
                 highlighted: true
                 Material.accent: AppTheme.colorScheme.primary
@@ -289,7 +295,7 @@ ZelboPage {
                     Label {
                         text: parent.parent.text
                         font: parent.parent.font
-                        color: model.isSaving ? "#757575" : AppTheme.colorScheme.onPrimary
+                        color: model.isSaving ? NamedColors.grey600 : AppTheme.colorScheme.onPrimary
                         Accessible.ignored: true
                     }
                     Item { Layout.fillWidth: true }

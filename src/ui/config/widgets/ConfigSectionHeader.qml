@@ -23,7 +23,7 @@ Column {
         visible: header.note.length > 0
         text: header.note
         width: header.width
-        color: "#757575"
+        color: NamedColors.grey600
         font.pixelSize: 24 * ScreenScale.sp
         wrapMode: Text.WordWrap
     }

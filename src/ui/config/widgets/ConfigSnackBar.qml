@@ -6,7 +6,7 @@ import Zelbo
 Popup {
     id: snack
     property alias text: message.text
-    property color tint: "#388E3C"
+    property color tint: NamedColors.green700
 
     // Replaces whatever is shown and starts the four seconds again.
     function show(messageText, colour) {

@@ -23,17 +23,18 @@ Column {
 
     Item {
         width: field.width
-        height: (field.lines > 1 ? area.implicitHeight : line.implicitHeight) + 16 * ScreenScale.h
+        height: (field.lines > 1 ? area.height : line.implicitHeight) + outline.anchors.topMargin
 
         Rectangle {
             id: outline
             anchors.fill: parent
-            anchors.topMargin: 16 * ScreenScale.h
+            // Half the label stands above the outline.
+            anchors.topMargin: fieldLabel.height / 2
             radius: 8 * ScreenScale.r
             color: "transparent"
             border.width: field.input.activeFocus ? Math.max(2, 4 * ScreenScale.r) : Math.max(1, 2 * ScreenScale.r)
             border.color: field.errorText.length > 0 ? Material.color(Material.Red)
-                        : field.input.activeFocus ? Material.primary : "#9E9E9E"
+                        : field.input.activeFocus ? Material.primary : NamedColors.grey500
         }
 
         TextField {
@@ -45,7 +46,8 @@ Column {
             anchors.top: outline.top
             leftPadding: 24 * ScreenScale.w
             rightPadding: 24 * ScreenScale.w
-            topPadding: 22 * ScreenScale.h
+            // The hint starts below the label's lower half.
+            topPadding: Math.max(22 * ScreenScale.h, fieldLabel.height / 2 + 8 * ScreenScale.h)
             bottomPadding: 22 * ScreenScale.h
             font.pixelSize: 28 * ScreenScale.sp
             background: null
@@ -66,7 +68,7 @@ Column {
             anchors.top: outline.top
             leftPadding: 24 * ScreenScale.w
             rightPadding: 24 * ScreenScale.w
-            topPadding: 22 * ScreenScale.h
+            topPadding: Math.max(22 * ScreenScale.h, fieldLabel.height / 2 + 8 * ScreenScale.h)
             bottomPadding: 22 * ScreenScale.h
             font.pixelSize: 28 * ScreenScale.sp
             background: null
@@ -81,14 +83,15 @@ Column {
 
         // The label sits on the outline, over a patch of the page's colour.
         Label {
+            id: fieldLabel
             x: 16 * ScreenScale.w
-            y: 16 * ScreenScale.h - height / 2
+            y: 0
             leftPadding: 8 * ScreenScale.w
             rightPadding: 8 * ScreenScale.w
             text: field.label
             font.pixelSize: 22 * ScreenScale.sp
             color: field.errorText.length > 0 ? Material.color(Material.Red)
-                 : field.input.activeFocus ? Material.primary : "#616161"
+                 : field.input.activeFocus ? Material.primary : NamedColors.grey700
             background: Rectangle { color: AppTheme.pageBackground }
             Accessible.ignored: true
         }

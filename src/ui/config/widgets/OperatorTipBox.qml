@@ -9,8 +9,8 @@ Rectangle {
     property alias text: tipText.text
 
     implicitHeight: tipRow.implicitHeight + 2 * 24 * ScreenScale.h
-    color: "#E3F2FD"
-    border.color: "#2196F3"
+    color: NamedColors.blue50
+    border.color: NamedColors.blue500
     border.width: Math.max(1, 2 * ScreenScale.r)
     radius: 16 * ScreenScale.r
     Accessible.role: Accessible.StaticText
@@ -25,7 +25,7 @@ Rectangle {
 
         Icon {
             glyph: "\ue312"  // keyboard
-            color: "#1976D2"
+            color: NamedColors.blue700
             size: 44 * ScreenScale.sp
         }
         Label {
@@ -33,7 +33,7 @@ Rectangle {
             objectName: "tipText"
             Layout.fillWidth: true
             wrapMode: Text.WordWrap
-            color: "#0D47A1"
+            color: NamedColors.blue900
             font.pixelSize: 26 * ScreenScale.sp
         }
     }

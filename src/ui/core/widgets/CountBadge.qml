@@ -10,7 +10,7 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: height / 2
-    color: "#E53935"
+    color: NamedColors.red600
     Accessible.ignored: true
 
     Text {

@@ -23,6 +23,6 @@ Rectangle {
         radius: Math.max(0, parent.radius - parent.border.width)
         color: "transparent"
         border.width: parent.border.width
-        border.color: "#202020"
+        border.color: NamedColors.focusRing
     }
 }

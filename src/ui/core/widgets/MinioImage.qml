@@ -15,6 +15,10 @@ Item {
     property int fillMode: Image.PreserveAspectCrop
     // The caller's placeholder, shown whenever no picture can be.
     property Component fallback
+    // Rounded corners: the corners outside a rounded box of this radius are painted in
+    // `cornerColor`, the colour of what the view stands on (no shader, so every renderer draws it).
+    property real cornerRadius: 0
+    property color cornerColor: AppTheme.pageBackground
 
     // "loading", "fallback" or "picture": what the view shows now.
     readonly property string shown: {
@@ -57,7 +61,7 @@ Item {
         active: root.shown === "loading"
         visible: active
         sourceComponent: Rectangle {
-            color: "#EEEEEE"
+            color: NamedColors.grey200
 
             BusyIndicator {
                 anchors.centerIn: parent
@@ -71,5 +75,18 @@ Item {
         anchors.fill: parent
         active: root.shown === "fallback"
         sourceComponent: root.fallback
+    }
+
+    // A frame as thick as the radius around the box: its inner edge is the rounded box, so it
+    // covers exactly the corners outside it.
+    Rectangle {
+        objectName: "minioImageCorners"
+        visible: root.cornerRadius > 0
+        anchors.fill: parent
+        anchors.margins: -root.cornerRadius
+        radius: 2 * root.cornerRadius
+        color: "transparent"
+        border.width: root.cornerRadius
+        border.color: root.cornerColor
     }
 }

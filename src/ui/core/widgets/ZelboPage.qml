@@ -10,11 +10,14 @@ Page {
     property string titleIcon
     property bool backEnabled: true
     property alias actions: bar.actions
+    // What the back arrow is called (the operator pages are English whatever the customer chose).
+    property string backName: qsTrId("backButton")
 
     header: TopBar {
         id: bar
         title: page.title
         titleIcon: page.titleIcon
         backEnabled: page.backEnabled
+        backName: page.backName
     }
 }

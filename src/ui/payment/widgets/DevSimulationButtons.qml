@@ -15,13 +15,13 @@ Row {
     PaymentActionButton {
         objectName: "simulateSuccessButton"
         text: qsTrId("simulateSuccessButton")
-        fillColor: "#2E7D32"
+        fillColor: NamedColors.green800
         onClicked: buttons.payment.simulateSuccess()
     }
     PaymentActionButton {
         objectName: "simulateErrorButton"
         text: qsTrId("simulateErrorButton")
-        fillColor: "#C62828"
+        fillColor: NamedColors.red800
         onClicked: buttons.payment.simulateError()
     }
 }

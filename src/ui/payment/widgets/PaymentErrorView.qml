@@ -6,10 +6,14 @@ import Zelbo
 // The failed payment, whatever the failure: the declined heading, the flow's own (Portuguese)
 // reason, Cancel back to the cart (unchanged) and Try Again back to the methods with the same total.
 Flickable {
+    // Out of screen readers' way while scrolled out of sight.
+    AccessibleViewport {
+        view: view
+    }
     id: view
 
     required property PaymentWatcher payment
-    readonly property color red: "#C62828"
+    readonly property color red: NamedColors.red800
 
     objectName: "paymentErrorView"
     contentWidth: width

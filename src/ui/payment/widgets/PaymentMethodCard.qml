@@ -11,7 +11,7 @@ AbstractButton {
     // {id, type, enabled} from the payment watcher.
     required property var method
     readonly property bool isPix: method.type === "pix"
-    readonly property color accent: isPix ? "#32BCAD" : AppTheme.colorScheme.primary
+    readonly property color accent: isPix ? NamedColors.pix : AppTheme.colorScheme.primary
     readonly property string name: isPix ? "PIX"
                                          : method.type === "credit_card" ? qsTrId("creditCardLabel")
                                                                          : qsTrId("debitCardLabel")

@@ -5,6 +5,6 @@ import Zelbo
 PaymentWaitingLayout {
     objectName: "paymentPixView"
     glyph: Icons.qrCode
-    iconColor: "#32BCAD"
+    iconColor: NamedColors.pix
     title: "PIX"
 }

@@ -66,6 +66,11 @@ Item {
 
     // Three cards: a plain scrolling column, so each card reads as the button it is.
     Flickable {
+        id: methodList
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: methodList
+        }
         objectName: "paymentMethodList"
         anchors.top: prompt.bottom
         anchors.topMargin: 32 * ScreenScale.h

@@ -5,10 +5,14 @@ import Zelbo
 // The approved payment: the order number when an order was recorded, thanks, and the button that
 // ends the visit (back to the welcome page, in Portuguese, for the next customer). No timer.
 Flickable {
+    // Out of screen readers' way while scrolled out of sight.
+    AccessibleViewport {
+        view: view
+    }
     id: view
 
     required property PaymentWatcher payment
-    readonly property color green: "#2E7D32"
+    readonly property color green: NamedColors.green800
 
     objectName: "paymentSuccessView"
     contentWidth: width
@@ -63,7 +67,7 @@ Flickable {
             text: qsTrId("simulatedPaymentNotice")
             font.pixelSize: 28 * ScreenScale.sp
             font.italic: true
-            color: "#757575"
+            color: NamedColors.grey600
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

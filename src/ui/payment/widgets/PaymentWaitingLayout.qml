@@ -6,6 +6,10 @@ import Zelbo
 // icon and name, the card-reader instruction, the flow's status text, the progress indicator, and
 // the simulation buttons when the kiosk runs with them.
 Flickable {
+    // Out of screen readers' way while scrolled out of sight.
+    AccessibleViewport {
+        view: layout
+    }
     id: layout
 
     required property PaymentWatcher payment
@@ -62,7 +66,7 @@ Flickable {
             wrapMode: Text.Wrap
             text: layout.payment.statusMessage
             font.pixelSize: 28 * ScreenScale.sp
-            color: "#757575"
+            color: NamedColors.grey600
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -169,6 +169,36 @@ bool ProductDetailWatcher::updateObservations(const QString& text)
     return true;
 }
 
+QString ProductDetailWatcher::fitObservations(const QString& previous, const QString& proposed)
+{
+    if (characterCount(proposed) <= maxObservationsLength)
+        return proposed;
+    // The changed part lies between what both texts start and end with.
+    qsizetype prefix = 0;
+    while (prefix < previous.size() && prefix < proposed.size() && previous[prefix] == proposed[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < previous.size() - prefix && suffix < proposed.size() - prefix
+           && previous[previous.size() - 1 - suffix] == proposed[proposed.size() - 1 - suffix])
+        ++suffix;
+    const QString before = proposed.left(prefix);
+    const QString after = proposed.right(suffix);
+    const QString inserted = proposed.mid(prefix, proposed.size() - prefix - suffix);
+    const int room = maxObservationsLength - characterCount(before + after);
+    if (room <= 0)
+        return previous;
+    // The first `room` characters of the inserted part, never half a character.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, inserted);
+    qsizetype end = 0;
+    for (int taken = 0; taken < room; ++taken) {
+        const qsizetype next = graphemes.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+    }
+    return before + inserted.left(end) + after;
+}
+
 void ProductDetailWatcher::addToCart()
 {
     if (!_viewModel || !_cart || !_viewModel->canAddToCart())

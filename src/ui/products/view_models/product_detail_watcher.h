@@ -88,6 +88,10 @@ public:
     // Takes the field's whole text; false (nothing changes) when it is over the limit, so that the
     // field puts back the text it had.
     Q_INVOKABLE bool updateObservations(const QString& text);
+    // What a change of the observations from `previous` to `proposed` keeps within the limit: the
+    // text around the change as it is, and of the inserted part (a paste, a key) as much as fits
+    // from its start. At the limit, one more key is refused.
+    Q_INVOKABLE static QString fitObservations(const QString& previous, const QString& proposed);
     // Adds a new line of this detail to the cart of the language (never merged with another).
     Q_INVOKABLE void addToCart();
 

@@ -66,12 +66,19 @@ void ProductListWatcher::_refresh()
         publishPhase(state);
         if (state.hasValue()) {
             shown = &state.value();
-        } else if (state.isLoading() && _viewModel->previousData()) {
+        } else if (state.isLoading() && _viewModel->previousData() && !_viewModel->previousData()->error()) {
             shown = &*_viewModel->previousData();  // a reload keeps the old data on show
         } else if (state.hasError()) {
             body = QStringLiteral("error");
             failure = QString::fromStdString(state.errorText());
         }
+    }
+    // A load that failed comes as data carrying the failure: the customer gets the error and its
+    // retry button, not an empty menu.
+    if (shown && shown->error()) {
+        body = QStringLiteral("error");
+        failure = *shown->error();
+        shown = nullptr;
     }
     if (shown) {
         body = QStringLiteral("data");

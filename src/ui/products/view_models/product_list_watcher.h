@@ -14,7 +14,7 @@ namespace zelbo {
 
 // `ProductListWatcher { languageCode: Language.code }` holds the list of that language for as long
 // as the page lives and forwards the page's intents to it. While a reload runs, the data it will
-// replace stay on show. Lives on the event loop's thread.
+// replace stay on show. A load that failed shows the error body. Lives on the event loop's thread.
 class ProductListWatcher : public EntryWatcher {
     Q_OBJECT
     QML_ELEMENT

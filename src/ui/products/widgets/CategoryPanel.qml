@@ -103,9 +103,18 @@ Rectangle {
             Layout.fillWidth: true
             placeholderText: qsTrId("searchHint")
             font.pixelSize: 24 * ScreenScale.sp
+            // The theme's text-field style: filled, inner spacing, rounded, grey border, primary when focused.
+            topPadding: AppTheme.input.padding
+            bottomPadding: AppTheme.input.padding
             leftPadding: searchIcon.width + 24 * ScreenScale.w
-            rightPadding: clearButton.visible ? clearButton.width + 8 * ScreenScale.w : 16 * ScreenScale.w
+            rightPadding: clearButton.visible ? clearButton.width + 8 * ScreenScale.w : AppTheme.input.padding
             selectByMouse: true
+            background: Rectangle {
+                color: AppTheme.input.fillColor
+                radius: AppTheme.input.radius
+                border.width: search.activeFocus ? AppTheme.input.focusedBorderWidth : AppTheme.input.borderWidth
+                border.color: search.activeFocus ? AppTheme.input.focusedBorderColor : AppTheme.input.borderColor
+            }
             Accessible.role: Accessible.EditableText
             Accessible.name: placeholderText
             onTextChanged: {
@@ -131,6 +140,8 @@ Rectangle {
                 glyph: Icons.close
                 glyphSize: 28 * ScreenScale.sp
                 implicitWidth: Math.max(40, 64 * ScreenScale.r)
+                // Never taller than the field: it would reach over the entry below.
+                height: Math.min(implicitHeight, search.height)
                 color: AppTheme.colorScheme.onSurfaceVariant
                 name: qsTrId("clearSearchTooltip")
                 onClicked: {
@@ -158,6 +169,10 @@ Rectangle {
         }
 
         ListView {
+            // Out of screen readers' way while scrolled out of sight.
+            AccessibleViewport {
+                view: categoryList
+            }
             id: categoryList
             objectName: "categoryList"
             Layout.fillWidth: true

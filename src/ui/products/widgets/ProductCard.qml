@@ -74,12 +74,12 @@ AbstractButton {
                 imagePath: card.imagePath
                 fallback: Component {
                     Rectangle {
-                        color: "#EEEEEE"
+                        color: NamedColors.grey200
                         Icon {
                             anchors.centerIn: parent
                             glyph: Icons.fastfood
                             size: Math.min(parent.width, parent.height) * 0.4
-                            color: "#9E9E9E"
+                            color: NamedColors.grey500
                         }
                     }
                 }

@@ -50,7 +50,7 @@ ZelboPage {
                 width: Math.max(height, badgeText.implicitWidth + 10 * ScreenScale.w)
                 height: Math.max(16, 32 * ScreenScale.r)
                 radius: height / 2
-                color: "#E53935"
+                color: NamedColors.red600
 
                 Label {
                     id: badgeText
@@ -58,7 +58,8 @@ ZelboPage {
                     anchors.centerIn: parent
                     text: detailWatcher.cartBadgeText
                     color: "white"
-                    font.pixelSize: Math.max(10, 20 * ScreenScale.sp)
+                    // Sized with the badge (a landscape window's font scale would outgrow it).
+                    font.pixelSize: Math.max(10, 20 * ScreenScale.r)
                     font.bold: true
                     Accessible.ignored: true
                 }
@@ -125,9 +126,9 @@ ZelboPage {
         }
         Rectangle {
             Layout.fillWidth: true
-            implicitHeight: noticeRow.implicitHeight + 32 * ScreenScale.h
+            implicitHeight: noticeRow.implicitHeight + 2 * noticeRow.anchors.margins
             radius: 12 * ScreenScale.r
-            color: "#F5F5F5"
+            color: NamedColors.grey100
 
             RowLayout {
                 id: noticeRow
@@ -138,14 +139,14 @@ ZelboPage {
                 Icon {
                     glyph: Icons.info
                     size: 32 * ScreenScale.sp
-                    color: "#757575"
+                    color: NamedColors.grey600
                 }
                 Label {
                     Layout.fillWidth: true
                     text: "As opções de personalização serão carregadas do banco de dados"
                     wrapMode: Text.Wrap
                     font.pixelSize: 22 * ScreenScale.sp
-                    color: "#616161"
+                    color: NamedColors.grey700
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -176,19 +177,25 @@ ZelboPage {
             text: detail.observations
             placeholderText: qsTrId("observationsHint")
             wrapMode: TextArea.Wrap
-            font.pixelSize: 24 * ScreenScale.sp
+            // Scaled to the column's width: in landscape the column has three fifths of the window,
+            // and the window's font scale would cut the hint.
+            font.pixelSize: 24 * Math.min(ScreenScale.sp, ScreenScale.windowWidth * (ScreenScale.windowWidth > ScreenScale.windowHeight ? 0.6 : 1) / 1080)
             inputMethodHints: Qt.ImhMultiLine
             selectByMouse: true
+            // The theme's text-field style, its inner spacing included.
+            padding: AppTheme.input.padding
             Accessible.role: Accessible.EditableText
             Accessible.name: observationsLabel.text
             Accessible.description: placeholderText
-            // A change past the limit is refused: the field puts back the text it had.
+            // A change past the limit keeps what fits of it (a paste is cut, one more key refused).
             onTextChanged: {
                 if (text === detail.observations)
                     return;
                 if (!detail.updateObservations(text)) {
-                    const cursor = cursorPosition - (length - detail.observations.length);
-                    text = detail.observations;
+                    const fitted = detail.fitObservations(detail.observations, text);
+                    const cursor = cursorPosition - (length - fitted.length);
+                    detail.updateObservations(fitted);
+                    text = fitted;
                     cursorPosition = Math.max(0, Math.min(cursor, length));
                 }
             }
@@ -198,10 +205,10 @@ ZelboPage {
                 font: area.font
             }
             background: Rectangle {
-                radius: 12 * ScreenScale.r
-                color: AppTheme.colorScheme.surface
-                border.width: area.activeFocus ? 2 : 1
-                border.color: area.activeFocus ? AppTheme.colorScheme.primary : AppTheme.colorScheme.outline
+                radius: AppTheme.input.radius
+                color: AppTheme.input.fillColor
+                border.width: area.activeFocus ? AppTheme.input.focusedBorderWidth : AppTheme.input.borderWidth
+                border.color: area.activeFocus ? AppTheme.input.focusedBorderColor : AppTheme.input.borderColor
             }
         }
         Label {
@@ -218,8 +225,12 @@ ZelboPage {
     // The quantity stepper and the add button, fixed at the bottom.
     component BottomBar: Rectangle {
         // Inline components do not see the page's ids: the detail comes in.
+        id: bar
         required property ProductDetailWatcher detail
         objectName: "detailBottomBar"
+        // The bar's texts scale with the bar's own width: in landscape it has three fifths of the
+        // window, and the window's font scale would not leave room for the add button's label.
+        readonly property real textScale: Math.min(ScreenScale.sp, width / 1080)
         implicitHeight: barRow.implicitHeight + 40 * ScreenScale.h
         color: AppTheme.colorScheme.surface
 
@@ -265,7 +276,7 @@ ZelboPage {
                         Layout.minimumWidth: 56 * ScreenScale.w
                         horizontalAlignment: Text.AlignHCenter
                         text: detail.quantityText
-                        font.pixelSize: 32 * ScreenScale.sp
+                        font.pixelSize: 32 * bar.textScale
                         font.bold: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -284,7 +295,8 @@ ZelboPage {
                 id: addButton
                 objectName: "addToCartButton"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(48, 110 * ScreenScale.h)
+                // Tall enough for its label at every window shape.
+                Layout.preferredHeight: Math.max(48, 110 * ScreenScale.h, implicitContentHeight + topPadding + bottomPadding)
                 enabled: detail.canAddToCart
                 text: qsTrId("addToCartButton")
                 topInset: 0
@@ -303,7 +315,7 @@ ZelboPage {
                     }
                     Label {
                         text: addButton.text
-                        font.pixelSize: 28 * ScreenScale.sp
+                        font.pixelSize: 28 * bar.textScale
                         font.bold: true
                         color: AppTheme.colorScheme.onPrimary
                         elide: Text.ElideRight
@@ -314,7 +326,7 @@ ZelboPage {
                         id: addPrice
                         objectName: "addToCartPrice"
                         text: detail.formattedTotal
-                        font.pixelSize: 28 * ScreenScale.sp
+                        font.pixelSize: 28 * bar.textScale
                         font.bold: true
                         color: AppTheme.colorScheme.onPrimary
                         Accessible.ignored: true
@@ -352,13 +364,14 @@ ZelboPage {
         MinioImage {
             anchors.fill: parent
             imagePath: detail.imagePath
+            cornerRadius: 16 * ScreenScale.r
             fallback: Component {
                 Item {
                     Icon {
                         anchors.centerIn: parent
                         glyph: Icons.fastfood
                         size: Math.min(parent.width, parent.height) * 0.5
-                        color: "#BDBDBD"
+                        color: NamedColors.grey400
                     }
                 }
             }
@@ -394,13 +407,20 @@ ZelboPage {
 
         ColumnLayout {
             readonly property Item picture: portraitPicture
+            readonly property real bottomBarHeight: portraitBar.height
             objectName: "productDetailPortrait"
             spacing: 0
 
             Flickable {
+                id: portraitScroller
+                // Out of screen readers' way while scrolled out of sight.
+                AccessibleViewport {
+                    view: portraitScroller
+                }
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                contentHeight: portraitColumn.implicitHeight + 64 * ScreenScale.h
+                // Room after the observations for the floating cart button.
+                contentHeight: portraitColumn.implicitHeight + 64 * ScreenScale.h + content.clearance
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
@@ -460,6 +480,7 @@ ZelboPage {
                 }
             }
             BottomBar {
+                id: portraitBar
                 detail: detailWatcher
                 Layout.fillWidth: true
             }
@@ -471,11 +492,17 @@ ZelboPage {
 
         RowLayout {
             readonly property Item picture: landscapePicture
+            readonly property real bottomBarHeight: landscapeBar.height
             objectName: "productDetailLandscape"
             spacing: 0
 
             // Left, two fifths: the square picture and the description.
             Flickable {
+                id: leftScroller
+                // Out of screen readers' way while scrolled out of sight.
+                AccessibleViewport {
+                    view: leftScroller
+                }
                 Layout.preferredWidth: parent.width * 2 / 5
                 Layout.fillHeight: true
                 contentHeight: leftColumn.implicitHeight + 64 * ScreenScale.h
@@ -518,9 +545,15 @@ ZelboPage {
                 spacing: 0
 
                 Flickable {
+                    id: rightScroller
+                    // Out of screen readers' way while scrolled out of sight.
+                    AccessibleViewport {
+                        view: rightScroller
+                    }
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    contentHeight: rightColumn.implicitHeight + 64 * ScreenScale.h
+                    // Room after the observations for the floating cart button.
+                    contentHeight: rightColumn.implicitHeight + 64 * ScreenScale.h + content.clearance
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {}
@@ -550,6 +583,7 @@ ZelboPage {
                     }
                 }
                 BottomBar {
+                    id: landscapeBar
                     detail: detailWatcher
                     Layout.fillWidth: true
                 }
@@ -562,6 +596,8 @@ ZelboPage {
         id: content
         objectName: "productDetailContent"
         anchors.fill: parent
+        // The floating cart button stands above the add bar.
+        bottomBarHeight: layoutLoader.item ? layoutLoader.item.bottomBarHeight : 0
 
         Loader {
             id: layoutLoader

@@ -136,13 +136,13 @@ ZelboPage {
                         Layout.alignment: Qt.AlignHCenter
                         glyph: Icons.searchOff
                         size: 96 * ScreenScale.sp
-                        color: "#9E9E9E"
+                        color: NamedColors.grey500
                     }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Nenhum produto encontrado"
                         font.pixelSize: 28 * ScreenScale.sp
-                        color: "#757575"
+                        color: NamedColors.grey600
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -165,7 +165,8 @@ ZelboPage {
                     anchors.leftMargin: margin
                     anchors.rightMargin: margin - columnGap
                     topMargin: margin
-                    bottomMargin: margin
+                    // Room after the last row for the floating cart button.
+                    bottomMargin: margin + content.clearance
                     clip: true
                     cellWidth: width / columns - 0.01
                     cellHeight: cardWidth / 0.75 + rowGap
@@ -178,7 +179,16 @@ ZelboPage {
 
                     delegate: ProductCard {
                         required property var product
+                        // -1 once the card's product has left the grid (the card may linger, undrawn).
+                        required property int index
+                        // Set while the grid keeps this card in its pool for reuse.
+                        property bool pooled: false
 
+                        // Only a card the grid draws is visible, so that a screen reader never
+                        // hears one that left the grid, waits in the pool or was made ahead of a scroll.
+                        visible: index >= 0 && !pooled && y + height > grid.contentY && y < grid.contentY + grid.height
+                        GridView.onPooled: pooled = true
+                        GridView.onReused: pooled = false
                         width: grid.cardWidth
                         height: grid.cardWidth / 0.75
                         onTap: Navigator.openProductDetail(product)

@@ -9,6 +9,7 @@ import Zelbo
 ZelboPage {
     id: page
     objectName: "operatorPinPage"
+    backName: "Back"
     title: "Operator PIN"
     Accessible.role: Accessible.Pane
     Accessible.name: title
@@ -98,17 +99,21 @@ ZelboPage {
             font.pixelSize: 36 * ScreenScale.sp
             horizontalAlignment: TextInput.AlignHCenter
             Accessible.name: "Operator PIN"
+            // What screen readers read for a password field (its name is not given out).
+            Accessible.description: "Operator PIN"
             onAccepted: page.unlock()
         }
         Button {
             objectName: "unlockButton"
             Layout.fillWidth: true
-            Layout.preferredHeight: 104 * ScreenScale.h
+            Layout.preferredHeight: Math.max(104 * ScreenScale.h, implicitHeight)
             enabled: pinField.enabled && pinField.text.length > 0
             highlighted: true
             Material.accent: AppTheme.colorScheme.primary
             text: "Unlock"
             font.pixelSize: 30 * ScreenScale.sp
+            Accessible.role: Accessible.Button
+            Accessible.name: text
             onClicked: page.unlock()
         }
         Label {
@@ -118,7 +123,7 @@ ZelboPage {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: page.message
-            color: "#D32F2F"
+            color: NamedColors.red700
             font.pixelSize: 26 * ScreenScale.sp
         }
     }

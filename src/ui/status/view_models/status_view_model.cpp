@@ -17,8 +17,12 @@
 namespace zelbo {
 namespace {
 
-// The TEF card's address line: the service's usual place on this machine.
-const QString kTefDetails = QStringLiteral("localhost:8080");
+// The TEF card's address line: host and port of the address this kiosk really sends payments to
+// (a fixed "localhost:8080" would mislead once the address is a setting).
+QString tefDetails(const QUrl& url)
+{
+    return url.port() >= 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
+}
 
 std::u16string_view units(const QString& text)
 {
@@ -163,7 +167,7 @@ QCoro::Task<> StatusViewModel::checkAll()
     };
     _publish(StatusState{
         .printer = {checkingOrNot(config->printerPort), std::nullopt, config->printerPort},
-        .tef = {ServiceStatus::checking, std::nullopt, kTefDetails},
+        .tef = {ServiceStatus::checking, std::nullopt, tefDetails(_container->read(tefSettingsProvider).baseUrl)},
         // The addresses may carry credentials ("nats://user:password@host"): shown masked, as logged.
         .nats = {ServiceStatus::checking, std::nullopt, log::maskedUrl(config->natsUrl)},
         .api = {ServiceStatus::checking, std::nullopt, log::maskedUrl(config->apiBaseUrl)},

@@ -40,7 +40,7 @@ ColumnLayout {
             Label {
                 text: button.text
                 font: button.font
-                color: button.enabled ? AppTheme.colorScheme.onPrimary : "#757575"
+                color: button.enabled ? AppTheme.colorScheme.onPrimary : NamedColors.grey600
                 Accessible.ignored: true
             }
         }
@@ -52,7 +52,7 @@ ColumnLayout {
         Layout.maximumWidth: 360 * ScreenScale.w
         visible: tester.watcher.printerTestResult.length > 0 && !tester.watcher.isPrinting
         text: tester.watcher.printerTestResult
-        color: tester.watcher.printerTestFailed ? "#D32F2F" : "#388E3C"
+        color: tester.watcher.printerTestFailed ? NamedColors.red700 : NamedColors.green700
         font.pixelSize: 22 * ScreenScale.sp
         horizontalAlignment: Text.AlignRight
         wrapMode: Text.Wrap

@@ -9,6 +9,7 @@ import Zelbo
 ZelboPage {
     id: page
     objectName: "statusScreen"
+    backName: "Back"
     title: "Service Status"
     Accessible.role: Accessible.Pane
     Accessible.name: title
@@ -32,6 +33,10 @@ ZelboPage {
 
     Flickable {
         id: scroller
+        // Out of screen readers' way while scrolled out of sight.
+        AccessibleViewport {
+            view: scroller
+        }
         objectName: "statusCards"
         anchors.fill: parent
         contentWidth: width

@@ -22,7 +22,7 @@ Frame {
     background: Rectangle {
         color: "white"
         radius: 16 * ScreenScale.r
-        border.color: "#E0E0E0"
+        border.color: NamedColors.grey300
         border.width: Math.max(1, 2 * ScreenScale.r)
     }
     Accessible.role: Accessible.Grouping
@@ -58,7 +58,7 @@ Frame {
                 glyph: card.status === "ok" ? Icons.checkCircle
                      : card.status === "error" ? Icons.error
                      : "\ue15d"  // remove_circle_outline
-                color: card.status === "ok" ? "#388E3C" : card.status === "error" ? "#D32F2F" : "#9E9E9E"
+                color: card.status === "ok" ? NamedColors.green700 : card.status === "error" ? NamedColors.red700 : NamedColors.grey500
             }
         }
 
@@ -83,7 +83,7 @@ Frame {
                 objectName: card.objectName + "Details"
                 Layout.fillWidth: true
                 text: card.service.details || "Not configured"
-                color: "#757575"
+                color: NamedColors.grey600
                 font.pixelSize: 24 * ScreenScale.sp
                 elide: Text.ElideMiddle
             }
@@ -92,7 +92,7 @@ Frame {
                 Layout.fillWidth: true
                 visible: card.service.hasMessage === true
                 text: card.service.message || ""
-                color: card.status === "ok" ? "#388E3C" : card.status === "error" ? "#D32F2F" : "#757575"
+                color: card.status === "ok" ? NamedColors.green700 : card.status === "error" ? NamedColors.red700 : NamedColors.grey600
                 font.pixelSize: 24 * ScreenScale.sp
                 wrapMode: Text.Wrap
             }
