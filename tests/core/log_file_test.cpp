@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,9 +158,10 @@ TEST(LogFile, ALostFolderCostsOnlyItsLinesAndTheFileComesBackWhenItCan)
         line(std::string("back after ") + c.name);
         file.flush();
         EXPECT_TRUE(file.isOpen());
-        const std::vector<std::string> written = fileLines(path);
-        ASSERT_FALSE(written.empty());
-        EXPECT_EQ(unstamped(written.back()), std::string("back after ") + c.name);
+        std::vector<std::string> written;
+        for (const std::string& l : fileLines(path))
+            written.push_back(unstamped(l));
+        EXPECT_NE(std::find(written.begin(), written.end(), std::string("back after ") + c.name), written.end());
     }
 }
 

@@ -65,10 +65,15 @@ protected:
     {
         if (!QFile::exists(databasePath()))
             return 0;
-        SQLite::Database db(databasePath().toStdString(), SQLite::OPEN_READONLY);
-        return db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'orders'").getInt() == 0
-                   ? 0
-                   : db.execAndGet(R"(SELECT count(*) FROM "orders")").getInt64();
+        try {
+            SQLite::Database db(databasePath().toStdString(), SQLite::OPEN_READONLY);
+            db.setBusyTimeout(2000);
+            return db.execAndGet("SELECT count(*) FROM sqlite_master WHERE name = 'orders'").getInt() == 0
+                       ? 0
+                       : db.execAndGet(R"(SELECT count(*) FROM "orders")").getInt64();
+        } catch (const SQLite::Exception&) {
+            return 0;  // the child is still setting the file up (its journal mode): nothing stored yet
+        }
     }
     // The next start's check, over the same folder.
     void restart()

@@ -471,10 +471,10 @@ QCoro::Task<void> NatsService::deliverMessage(QString subject, nlohmann::ordered
 {
     if (!_client || !_isConnected)
         throw NatsError("NATS not connected: nothing sent to " + log::clip(subject));
-    // The client sends the subject as it is: one with a space would reach another subject.
-    if (!isSafeStoreId(subject))
-        throw NatsError("Invalid subject \"" + log::clip(subject) + "\": nothing sent");
     try {
+        // The client sends the subject as it is: one with a space would reach another subject.
+        if (!isSafeStoreId(subject))
+            throw NatsError("Invalid subject \"" + log::clip(subject) + "\": nothing sent");
         if (!body.is_object())
             throw ZelboException("message body must be a JSON object");
         const std::string payload = body.dump();

@@ -7,8 +7,9 @@
 
 namespace zelbo {
 
-// `color: NamedColors.grey600`. Material's grey, red, green and blue shades that the screens name
-// (muted texts, placeholders, the red badge, success and failure, the operator tip box), the PIX
+// `color: NamedColors.grey600`. Material's grey, red, green, blue and orange shades that the screens
+// name (muted texts, placeholders, the red badge, success and failure, the operator tip box, the
+// status page's warnings), the PIX
 // mark's colour and the focus ring's dark outline. Colours that follow the shop's branding come
 // from AppTheme instead.
 class NamedColors : public QObject {
@@ -31,6 +32,9 @@ class NamedColors : public QObject {
     Q_PROPERTY(QColor blue500 MEMBER blue500 CONSTANT)
     Q_PROPERTY(QColor blue700 MEMBER blue700 CONSTANT)
     Q_PROPERTY(QColor blue900 MEMBER blue900 CONSTANT)
+    Q_PROPERTY(QColor orange50 MEMBER orange50 CONSTANT)
+    Q_PROPERTY(QColor orange800 MEMBER orange800 CONSTANT)
+    Q_PROPERTY(QColor brown700 MEMBER brown700 CONSTANT)
     Q_PROPERTY(QColor pix MEMBER pix CONSTANT)
     Q_PROPERTY(QColor focusRing MEMBER focusRing CONSTANT)
 
@@ -53,6 +57,10 @@ public:
     const QColor blue500{0x21, 0x96, 0xF3};
     const QColor blue700{0x19, 0x76, 0xD2};
     const QColor blue900{0x0D, 0x47, 0xA1};
+    // The status page's interrupted sales: a warning, not a failure.
+    const QColor orange50{0xFF, 0xF3, 0xE0};
+    const QColor orange800{0xEF, 0x6C, 0x00};
+    const QColor brown700{0x5D, 0x40, 0x37};
     // The PIX mark: red 0x32, green 0xBC, blue 0xAD.
     const QColor pix{0x32, 0xBC, 0xAD};
     const QColor focusRing{0x20, 0x20, 0x20};

@@ -13,9 +13,9 @@ Frame {
     visible: watcher.interruptedSales.length > 0
     padding: 28 * ScreenScale.w
     background: Rectangle {
-        color: "#FFF3E0"
+        color: NamedColors.orange50
         radius: 16 * ScreenScale.r
-        border.color: "#EF6C00"
+        border.color: NamedColors.orange800
         border.width: Math.max(1, 2 * ScreenScale.r)
     }
     Accessible.role: Accessible.Grouping
@@ -29,7 +29,7 @@ Frame {
             spacing: 12 * ScreenScale.w
             Icon {
                 glyph: Icons.error
-                color: "#EF6C00"
+                color: NamedColors.orange800
                 size: 40 * ScreenScale.sp
             }
             Label {
@@ -50,7 +50,7 @@ Frame {
                 objectName: "interruptedSale" + index
                 Layout.fillWidth: true
                 text: modelData
-                color: "#5D4037"
+                color: NamedColors.brown700
                 font.pixelSize: 24 * ScreenScale.sp
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
