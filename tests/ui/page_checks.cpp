@@ -13,20 +13,6 @@ namespace zelbo::test {
 
 namespace {
 
-void collectItems(QQuickItem* item, QList<QQuickItem*>& out)
-{
-    out.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectItems(child, out);
-}
-
-QList<QQuickItem*> allItems(QQuickWindow* window)
-{
-    QList<QQuickItem*> items;
-    collectItems(window->contentItem(), items);
-    return items;
-}
-
 QRectF sceneRect(const QQuickItem* item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));

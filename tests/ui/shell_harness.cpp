@@ -17,20 +17,6 @@ namespace zelbo::test {
 
 namespace {
 
-void collectItems(QQuickItem* item, QList<QQuickItem*>& out)
-{
-    out.append(item);
-    for (QQuickItem* child : item->childItems())
-        collectItems(child, out);
-}
-
-QList<QQuickItem*> allItems(QQuickWindow* window)
-{
-    QList<QQuickItem*> items;
-    if (window)
-        collectItems(window->contentItem(), items);
-    return items;
-}
 
 void collectAccessible(QAccessibleInterface* node, QList<AccessibleNode>& out, int depth)
 {
@@ -267,6 +253,25 @@ bool ShellHarness::waitUntil(const std::function<bool()>& condition, int timeout
             return false;
         QTest::qWait(5);
     }
+}
+
+namespace {
+
+void collectItems(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    out.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, out);
+}
+
+}  // namespace
+
+QList<QQuickItem*> allItems(QQuickWindow* window)
+{
+    QList<QQuickItem*> items;
+    if (window)
+        collectItems(window->contentItem(), items);
+    return items;
 }
 
 }  // namespace zelbo::test

@@ -19,6 +19,9 @@
 
 namespace zelbo::test {
 
+// Every item of the window's scene, depth first from its content item (none without a window).
+QList<QQuickItem*> allItems(QQuickWindow* window);
+
 // One accessible object of the window: what a screen reader (or an outside driver) sees.
 struct AccessibleNode {
     QAccessible::Role role = QAccessible::NoRole;
