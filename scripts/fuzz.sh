@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Builds one fuzz target with clang (AddressSanitizer + UBSan) into build-fuzz/ and runs it for
 # N seconds (default 60) from its seed corpus in tests/fuzz/corpus/<name>/:
-#   scripts/fuzz.sh catalogue_events [seconds]
-#   scripts/fuzz.sh log_scrubber [seconds]
+#   scripts/fuzz.sh TARGET [seconds]
+# TARGET: catalogue_events, log_scrubber, tef_replies, store_configuration, sentry_dsn or s3_xml.
 # New inputs go to build-fuzz/corpus/, never into the repository.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 target="${1:?usage: scripts/fuzz.sh TARGET [seconds]}"
 seconds="${2:-60}"
-# The longest input each target is given: a NATS message's payload, a whole log line of outside text.
+# The longest input each target is given: a NATS message's payload, a whole log line of outside text,
+# a TEF reply with both receipts, a store configuration, a DSN, an S3 error or location body.
 case "$target" in
   catalogue_events) max_len=65536 ;;
   log_scrubber) max_len=1048576 ;;
+  tef_replies) max_len=65536 ;;
+  store_configuration) max_len=65536 ;;
+  sentry_dsn) max_len=2048 ;;
+  s3_xml) max_len=16384 ;;
   *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 "$root/scripts/install-deps.sh"

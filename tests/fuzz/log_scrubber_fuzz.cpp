@@ -6,18 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
 
+// Built in place: the filter holds a mutex, so it cannot be moved out of a lambda.
 const zelbo::SecretScrubber& scrubber()
 {
-    static const zelbo::SecretScrubber instance = [] {
-        zelbo::SecretScrubber s;
-        s.addSecret(QStringLiteral("s3cr3t-object-store"));
+    static const std::unique_ptr<zelbo::SecretScrubber> instance = [] {
+        auto s = std::make_unique<zelbo::SecretScrubber>();
+        s->addSecret(QStringLiteral("s3cr3t-object-store"));
         return s;
     }();
-    return instance;
+    return *instance;
 }
 
 }  // namespace

@@ -1,47 +1,18 @@
 #include "data/services/minio/s3_client.h"
 
 #include "core/errors.h"
+#include "data/services/minio/s3_xml.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
-#include <QXmlStreamReader>
 
 #include <memory>
 
 namespace zelbo {
 namespace {
-
-const QString kDefaultRegion = QStringLiteral("us-east-1");
-
-// The S3 error code of an XML error body ("NoSuchKey", "SignatureDoesNotMatch"...), if any.
-QString errorCode(const QByteArray& body)
-{
-    QXmlStreamReader xml(body);
-    while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("Code"))
-            return xml.readElementText();
-        if (xml.name() != QLatin1String("Error"))
-            xml.skipCurrentElement();
-    }
-    return {};
-}
-
-// The region named by a GetBucketLocation body; empty means us-east-1, "EU" the old eu-west-1.
-QString regionFromLocation(const QByteArray& body)
-{
-    QXmlStreamReader xml(body);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("LocationConstraint"))
-        return kDefaultRegion;
-    const QString region = xml.readElementText().trimmed();
-    if (region.isEmpty())
-        return kDefaultRegion;
-    if (region == QLatin1String("EU"))
-        return QStringLiteral("eu-west-1");
-    return region;
-}
 
 // HTTP status of a finished reply, 0 when no answer came back.
 int statusOf(const QNetworkReply* reply)
@@ -59,7 +30,7 @@ std::string failureText(QNetworkReply* reply, const char* what)
         return std::string(what) + " failed: " + reply->errorString().toStdString();
     }
     std::string text = std::string(what) + " failed: HTTP " + std::to_string(status);
-    const QString code = errorCode(reply->readAll());
+    const QString code = s3::errorCode(reply->readAll());
     if (!code.isEmpty())
         text += " " + code.toStdString();
     return text;
@@ -169,7 +140,7 @@ QCoro::Task<QString> S3Client::_lookUpRegion(QString bucket)
     _lookupsInFlight.insert(bucket);
     const QNetworkRequest request = _signedRequest(
         "GET", '/' + S3Signer::encodeQueryComponent(bucket), {{QStringLiteral("location"), {}}},
-        kDefaultRegion);
+        s3::defaultRegion);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         _network.get(request), [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
@@ -181,7 +152,7 @@ QCoro::Task<QString> S3Client::_lookUpRegion(QString bucket)
         throw ZelboException(error);
     }
     const bool answered = status >= 200 && status < 300;
-    const QString region = answered ? regionFromLocation(reply->readAll()) : kDefaultRegion;
+    const QString region = answered ? s3::regionFromLocation(reply->readAll()) : s3::defaultRegion;
     // A server that cannot say (no permission to ask, no such request) will not say later either;
     // one that is busy or failing (5xx, 408, 429) may: this signing uses the default region, and
     // the next one asks again.
