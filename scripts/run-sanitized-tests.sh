@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
 # Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer into build-sanitize/ and runs
-# them. Debug without optimisation and with line tables only (an optimised sanitizer build takes
-# twice as long to compile), readable reports, no benchmarks.
+# them. Line tables only (enough for every frame's file and line), readable reports, no benchmarks.
+#
+#   run-sanitized-tests.sh [--below-screens] [ctest arguments...]
+#
+# --below-screens is CI's pass: only the suites below the screens (core, database, domain and
+# catalogue, NATS and JetStream, orders, payment, TEF, S3, printer and receipts, crash reports,
+# the status page's checks,
+# start-up, the parsers' corpus replays), without the QML compiler, since no screen runs.
+# Without it every test is built.
+# Both without optimisation: with the sanitizers, -O1 doubles the compile time of the heavy files
+# (measured on a 2-core machine: 233 s against 114 s for one database file), and the suites spend
+# their time waiting on servers and timers, not computing.
 # Assumes the packages are installed (scripts/install-deps.sh). Extra arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZELBO_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+
+below_screens=0
+if [[ "${1:-}" == "--below-screens" ]]; then
+  below_screens=1
+  shift
+fi
+# The suites of the CI pass: executables, and the helpers their tests start.
+suites=(core_tests database_tests domain_models_test repository_tests nats_tests nats_events_tests
+        order_tests payment_tests tef_tests minio_tests printer_tests receipt_tests
+        crash_reporting_tests status_tests app_tests)
+helpers=(order_writer payment_child crash_reporting_helper zelbo-kiosk
+         catalogue_events_fuzz_replay log_scrubber_fuzz_replay tef_replies_fuzz_replay
+         store_configuration_fuzz_replay sentry_dsn_fuzz_replay s3_xml_fuzz_replay)
+
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=1
@@ -13,9 +37,15 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+cachegen=ON
+(( below_screens )) && cachegen=OFF
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-  -DZELBO_SANITIZE=ON -DZELBO_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+  -DZELBO_SANITIZE=ON -DZELBO_BUILD_BENCH=OFF -DZELBO_QML_CACHEGEN="$cachegen" "${launcher[@]}" >/dev/null
+if (( below_screens )); then
+  cmake --build "$build" -j"$(nproc)" --target "${suites[@]}" "${helpers[@]}"
+else
+  cmake --build "$build" -j"$(nproc)"
+fi
 
 # halt_on_error: any finding fails its test. The only suppressions are library noise, listed with
 # their reasons in tests/sanitizers/.
@@ -29,4 +59,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizers/lsan.su
 #   function, so those tests would measure the sanitizer, not the client.
 excluded='^(CrashHandlerTest|CrashFilesTest)\.'
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" -E "$excluded" "$@"
+if (( below_screens )); then
+  labels="$(IFS='|'; echo "^(${suites[*]}|fuzz_replay)\$")"
+  ctest --output-on-failure -j"$(nproc)" -L "$labels" -E "$excluded" "$@"
+else
+  ctest --output-on-failure -j"$(nproc)" -E "$excluded" "$@"
+fi
