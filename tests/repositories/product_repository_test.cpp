@@ -156,6 +156,10 @@ TEST_P(CategoryIdForms, BecomeTextsInArrayOrder)
     const std::vector<Product> products = available();
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].categoryIds(), GetParam().expected);
+    // The category read finds the product under each of its ids, whatever form the id is stored in.
+    for (const QString& id : GetParam().expected)
+        EXPECT_EQ(ids(inCategory(id)), QStringList{"p-1"}) << id.toStdString();
+    EXPECT_TRUE(inCategory("none").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryIdsCase{"escapes_and_accents", R"(["a\"b","caf\u00e9","bebidas é"])",
                                       {"a\"b", "caf\u00e9", "bebidas \u00e9"}},
                       CategoryIdsCase{"repeated_kept", R"(["x","x"])", {"x", "x"}},
+                      CategoryIdsCase{"nested_values", R"([["a"],{"b":1},"c"])", {R"(["a"])", R"({"b":1})", "c"}},
                       CategoryIdsCase{"spaces_in_ids_kept", R"([" x "])", {" x "}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -271,12 +276,15 @@ TEST_P(BadCategoryIds, FailTheWholeRead)
     } catch (const ZelboException& error) {
         EXPECT_NE(std::string(error.what()).find("Product bad:"), std::string::npos) << error.what();
     }
+    // Whether or not the bad row could hold the category asked for.
     EXPECT_THROW(inCategory("cat-1"), ZelboException);
+    EXPECT_THROW(inCategory("desserts"), ZelboException);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, BadCategoryIds,
                          ::testing::Values(BadCategoryIdsCase{"json_text", R"("cat-1")"},
                                            BadCategoryIdsCase{"json_object", R"({"ids":["cat-1"]})"},
+                                           BadCategoryIdsCase{"empty_json_object", "{}"},
                                            BadCategoryIdsCase{"json_number", "12"},
                                            BadCategoryIdsCase{"json_null", "null"},
                                            BadCategoryIdsCase{"not_json", "cat-1,cat-2"},

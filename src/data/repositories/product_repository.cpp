@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+
 #include <algorithm>
 
 namespace zelbo {
@@ -93,9 +96,44 @@ QCoro::Task<std::vector<Product>> ProductRepository::getAvailableProducts()
 
 QCoro::Task<std::vector<Product>> ProductRepository::getProductsByCategory(QString categoryId)
 {
-    auto task = getAvailableProducts();
-    std::vector<Product> products = co_await task;
-    std::erase_if(products, [&](const Product& product) { return !product.categoryIds().contains(categoryId); });
+    // A search typed inside a category reads again at every keystroke, so SQLite leaves out, in
+    // one pass over each row's text, the rows whose array holds only other texts: just the
+    // category's rows are mapped. Every row it cannot rule out that way (an element that is not
+    // text, JSON that is not an array) is mapped and matched here as ever, so a bad row still
+    // fails the whole read; text that is not JSON at all stops the query, and the read is made
+    // the long way, which names the row.
+    std::optional<std::vector<db::Product>> rows;
+    try {
+        auto job = [id = categoryId.toStdString()](SQLite::Database& db) {
+            const std::string sql =
+                db::selectSql(db::ProductsDescription::info(), db::Condition{"available", db::toSql(true)});
+            db::StatementLease select(db, sql.substr(0, sql.size() - 1) +
+                R"( AND (instr("category_ids", '[') = 0 OR EXISTS (SELECT 1 FROM json_each("category_ids"))"
+                R"( WHERE typeof("key") <> 'integer' OR "type" <> 'text' OR "value" = ?));)");
+            db::bindValue(*select, 1, db::toSql(true));
+            select->bind(2, id);
+            std::vector<db::Product> found;
+            while (select->executeStep())
+                found.push_back(db::ProductsDescription::map(*select));
+            return found;
+        };
+        auto task = _database->run(std::move(job));
+        rows = co_await task;
+    } catch (const SQLite::Exception&) {
+        // Malformed JSON in some row, or a database failure, which the long way meets again.
+    }
+    if (!rows) {
+        auto task = getAvailableProducts();
+        std::vector<Product> products = co_await task;
+        std::erase_if(products, [&](const Product& product) { return !product.categoryIds().contains(categoryId); });
+        co_return products;
+    }
+    std::vector<Product> products;
+    for (const db::Product& row : *rows) {
+        Product product = _mapToProduct(row);
+        if (product.categoryIds().contains(categoryId))
+            products.push_back(std::move(product));
+    }
     co_return products;
 }
 
