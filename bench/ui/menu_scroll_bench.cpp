@@ -31,7 +31,9 @@
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QProcess>
+#include <QQmlError>
 #include <QQuickStyle>
+#include <QQuickView>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -405,5 +407,54 @@ int main(int argc, char* argv[])
     reportFlings("flings, pictures already shown", flingDownAndUp(grid, frames, flings), flings);
     pause(500);
     std::printf("RSS at the end: %7.1f MiB\n", zelbo::bench::residentKiB() / 1024.0);
+
+    // 4. The yardstick: a bare GridView of the same cards (rounded rectangle, cropped picture from
+    //    the same files, three texts), the grid's size, cell and flick velocity, in a window of the
+    //    same size under the same renderer, flung the same way. Its pictures are read from disk as
+    //    the menu's are once shown, so it is set against the flings of step 3.
+    const QSizeF gridSize(grid->width(), grid->height());
+    const QSizeF cell(grid->property("cellWidth").toReal(), grid->property("cellHeight").toReal());
+    const QSizeF card(grid->property("cardWidth").toReal(), grid->property("cardWidth").toReal() / 0.75);
+    const qreal velocity = grid->property("maximumFlickVelocity").toReal();
+    qreal radius = 0;
+    for (QQuickItem* shownCard : contentItem->childItems()) {
+        if (auto* background = shownCard->property("background").value<QQuickItem*>()) {
+            radius = background->property("radius").toReal();
+            break;
+        }
+    }
+    window->hide();
+    QQuickView bare;
+    bare.setResizeMode(QQuickView::SizeRootObjectToView);
+    bare.setInitialProperties({{QStringLiteral("pictureDir"), pictureDir},
+                               {QStringLiteral("pictures"), pictures},
+                               {QStringLiteral("gridWidth"), gridSize.width()},
+                               {QStringLiteral("gridHeight"), gridSize.height()},
+                               {QStringLiteral("cellW"), cell.width()},
+                               {QStringLiteral("cellH"), cell.height()},
+                               {QStringLiteral("cardW"), card.width()},
+                               {QStringLiteral("cardH"), card.height()},
+                               {QStringLiteral("radius"), radius},
+                               {QStringLiteral("velocity"), velocity},
+                               {QStringLiteral("products"), productCount}});
+    bare.setSource(QUrl(QStringLiteral("qrc:/bench/bare_grid.qml")));
+    if (bare.status() != QQuickView::Ready) {
+        for (const QQmlError& error : bare.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return 1;
+    }
+    bare.resize(window->size());
+    bare.show();
+    auto* bareGrid = bare.rootObject()->findChild<QQuickItem*>(QStringLiteral("bareGrid"));
+    FrameClock bareFrames(&bare);
+    runUntil([&] { return bare.isExposed(); }, 10000);
+    pause(500);
+    std::printf("bare grid: %d cards, cell %.0f x %.0f px, maximum flick velocity %.0f px/s\n",
+                bareGrid->property("count").toInt(), bareGrid->property("cellWidth").toReal(),
+                bareGrid->property("cellHeight").toReal(), bareGrid->property("maximumFlickVelocity").toReal());
+    reportFlings("yardstick: bare GridView of the same cards, first flings", flingDownAndUp(bareGrid, bareFrames, flings),
+                 flings);
+    reportFlings("yardstick: bare GridView of the same cards, pictures already shown",
+                 flingDownAndUp(bareGrid, bareFrames, flings), flings);
     return shown.size() >= pictures ? 0 : 2;
 }
