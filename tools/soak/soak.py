@@ -178,7 +178,9 @@ class Soak(run_demo.Demo):
     def __init__(self, args, folder):
         super().__init__(args.build, folder)
         self.args = args
-        self.profile = PROFILES[args.profile]
+        self.profile = dict(PROFILES[args.profile])
+        if getattr(args, "warmup", None) is not None:
+            self.profile["warmup"] = args.warmup
         self.random = random.Random(args.seed)
         self.log_lines = []
         self.events = []  # (time, kind, detail) of every fault and kill, in order
@@ -951,6 +953,8 @@ def main():
                         help="fault rates and resource thresholds: ci (short, gross leaks only) or long")
     parser.add_argument("--dir", help="the run's folder (default: a new temporary one, removed on success)")
     parser.add_argument("--report", help="write the figures as JSON to this file")
+    parser.add_argument("--warmup", type=float, help="seconds of each kiosk run left out of the resource fit "
+                        "(default: the profile's)")
     parser.add_argument("--catch-up", type=float, default=90, help="seconds allowed to catch up at the end")
     args = parser.parse_args()
     if args.seed is None:
