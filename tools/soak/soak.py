@@ -332,6 +332,10 @@ class Soak(run_demo.Demo):
             elif text.startswith("❌ Interrupted sale"):
                 with self.lock:
                     self.counts["interrupted-sale-reported"] = self.counts.get("interrupted-sale-reported", 0) + 1
+            elif text.startswith("✅ Payment of ") and "was recorded as an order" in text:
+                # Killed after the order's commit, before the journal was closed.
+                with self.lock:
+                    self.counts["journal-open-order-recorded"] = self.counts.get("journal-open-order-recorded", 0) + 1
         self.kiosk_output.flush()
 
     def _driver_event(self, event):
