@@ -1,6 +1,7 @@
 // The cart and payment entries: one per key, shared while observed, fresh after they were dropped.
 #include "core/wait.h"
 #include "data/database/database_providers.h"
+#include "data/repositories/payment_journal_providers.h"
 #include "data/services/tef/tef_providers.h"
 #include "domain/fixtures.h"
 #include "payment/payment_fixture.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,6 +102,53 @@ TEST_F(PaymentEntry, RealEffectsRecordTheOrderAndEmptyTheCart)
         return sql.execAndGet(R"(SELECT COUNT(*) FROM "orders")").getInt();
     });
     EXPECT_EQ(zelbo::waitFor(std::move(countOrders)), 1);
+}
+
+// HOME set to a folder of the test's own (and no XDG folder settings) while it lives: the
+// well-known folders, the documents folder included, follow it.
+class HomeFolder {
+public:
+    explicit HomeFolder(const QString& home)
+    {
+        for (const char* name : {"HOME", "XDG_DOCUMENTS_DIR", "XDG_CONFIG_HOME"}) {
+            _saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            qunsetenv(name);
+        }
+        qputenv("HOME", home.toLocal8Bit());
+    }
+    ~HomeFolder()
+    {
+        for (const auto& [name, set, value] : _saved) {
+            if (set)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::tuple<const char*, bool, QByteArray>> _saved;
+};
+
+TEST(PaymentJournalEntry, TheKiosksOwnDatabaseKeepsTheJournalBesideIt)
+{
+    // No override: the database and journal the kiosk program itself gets.
+    QTemporaryDir home;
+    const HomeFolder scope(home.path());
+    ProviderContainer container;
+    const QString documents = QDir(home.path()).filePath(QStringLiteral("Documents"));
+    const auto database = container.read(appDatabaseProvider);
+    ASSERT_TRUE(database->path().has_value());
+    EXPECT_EQ(*database->path(), QDir(documents).filePath(QStringLiteral("zelbo.db")));
+
+    const auto journal = container.read(paymentJournalProvider);
+    ASSERT_TRUE(journal) << "without a journal a sale cut short by a kill goes unreported";
+    journal->open(PaymentAttempt::of(12.5, PaymentMethodType::pix, {}));
+    EXPECT_TRUE(QFileInfo::exists(QDir(documents).filePath(QStringLiteral("zelbo-payment-attempt.json"))));
+    ASSERT_TRUE(journal->leftOpen().has_value());
+    EXPECT_EQ(journal->leftOpen()->amount, 12.5);
+    journal->close();
+    EXPECT_FALSE(journal->leftOpen().has_value());
 }
 
 }  // namespace

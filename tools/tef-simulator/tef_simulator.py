@@ -108,8 +108,9 @@ def voucher(copy_name, store, data, centavos):
 class Simulator:
     """State shared by the request handlers: the scenario, the payment counter and a request log."""
 
-    def __init__(self, api_key, scenario, delay, message, code, paths):
+    def __init__(self, api_key, scenario, delay, message, code, paths, approvals_log=None):
         self.api_key = api_key
+        self.approvals_log = approvals_log
         self.lock = threading.Lock()
         self.payment_lock = threading.Lock()
         self.sequencial = 0
@@ -158,6 +159,19 @@ class Simulator:
     def record(self, entry):
         with self.lock:
             self.requests.append(entry)
+
+    def log_approval(self, tipo, valor, sequencial, data):
+        """Appends one approval to the approvals log (when there is one), on disk before the reply goes."""
+        if not self.approvals_log:
+            return
+        entry = {"at": time.time(), "tipo": tipo, "valor": valor, "sequencial": str(sequencial),
+                 "nsu": data.get("nsuTransacao"), "autorizacao": data.get("codigoAutorizacao")}
+        line = json.dumps(entry) + "\n"
+        with self.lock:
+            with open(self.approvals_log, "a", encoding="utf-8") as log:
+                log.write(line)
+                log.flush()
+                os.fsync(log.fileno())
 
     def next_sequencial(self):
         with self.lock:
@@ -379,6 +393,7 @@ class Handler(BaseHTTPRequestHandler):
             reply["respostaLib"] = {"codigoRetorno": 0}
         else:
             reply["respostaLib"] = {"tef": transaction(tipo, valor, sequencial)}
+            self.sim.log_approval(tipo, valor, sequencial, reply["respostaLib"]["tef"])
             if scenario == "approved-unconfirmed":
                 reply["confirmada"] = False
             elif scenario == "wrong-types":
@@ -401,10 +416,14 @@ def main(argv=None):
     parser.add_argument("--paths", default=",".join(DEFAULT_PATHS),
                         help="comma-separated paths the scenario applies to (default /pagamento)")
     parser.add_argument("--verbose", action="store_true", help="log each request on stderr")
+    parser.add_argument("--approvals-log", help="file to append one JSON line to for every approval given")
+    parser.add_argument("--sequencial-from", type=int, default=0,
+                        help="the last sequencial given before this start (a restarted service goes on from it)")
     args = parser.parse_args(argv)
 
     simulator = Simulator(args.api_key, args.scenario, args.delay, args.message, args.code,
-                          [p for p in args.paths.split(",") if p])
+                          [p for p in args.paths.split(",") if p], args.approvals_log)
+    simulator.sequencial = args.sequencial_from
     server = ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True
     server.simulator = simulator

@@ -1,5 +1,7 @@
 #include "data/database/app_database.h"
 
+#include "core/errors.h"
+
 #include <SQLiteCpp/Statement.h>
 
 namespace zelbo::db {
@@ -21,9 +23,14 @@ AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
 
 std::shared_ptr<DatabaseConnection> AppDatabase::_openConnection()
 {
-    // The path is looked up on the worker at the first statement, so a missing documents
-    // folder fails that statement (and every later one) instead of the construction.
-    return std::make_shared<DatabaseConnection>([] { return openDatabaseFile(defaultDatabasePath()); });
+    // A connection that knows its file: the payment journal is kept beside it.
+    try {
+        return DatabaseConnection::forFile(defaultDatabasePath());
+    } catch (const ZelboException&) {
+        // No documents folder: the path is looked up again on the worker at the first statement,
+        // so its absence fails that statement (and every later one) instead of the construction.
+        return std::make_shared<DatabaseConnection>([] { return openDatabaseFile(defaultDatabasePath()); });
+    }
 }
 
 std::shared_ptr<AppDatabase> AppDatabase::openDefault()
