@@ -1,15 +1,17 @@
 #include "data/services/crash_reporting/stack_symbolizer.h"
 
+#include "platform/platform.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cxxabi.h>
 #include <link.h>
 #include <elf.h>
-#include <execinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -229,20 +231,15 @@ std::vector<MemoryMapping> parseMemoryMaps(std::string_view text)
 
 std::vector<std::uint64_t> captureStackAddresses(int skip)
 {
-    void* frames[128];
-    const int count = backtrace(frames, 128);
-    std::vector<std::uint64_t> result;
-    for (int i = skip + 1; i < count; ++i)  // +1: this function itself
-        result.push_back(reinterpret_cast<std::uint64_t>(frames[i]));
+    std::vector<std::uint64_t> result = platform::stackAddresses(skip + 1);  // +1: this function itself
+    // Keeps the call above from becoming a tail call, which would take this frame out of the stack.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return result;
 }
 
 std::string currentMemoryMaps()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {};
-    return maps.readAll().toStdString();  // size() is 0 for proc files: read to the end
+    return platform::moduleMap();
 }
 
 std::map<std::string, std::string> loadedModuleBuildIds()
