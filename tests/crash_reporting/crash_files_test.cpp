@@ -72,6 +72,20 @@ TEST(CrashFilesTest, MemoryMapsKeepFileMappingsOnly)
     EXPECT_EQ(maps[2].path, "/tmp/gone.so");
 }
 
+TEST(CrashFilesTest, MemoryMapsOfAWindowsRunKeepItsModules)
+{
+    // The module list a crashed Windows run writes (platform layer): one line per module, offset 0.
+    const auto maps = parseMemoryMaps(
+        "140000000-140929000 r-xp 00000000 00:00 0 C:\\Program Files\\Zelbo\\zelbo-kiosk.exe\n"
+        "7ffb0000-7ffb1000 r-xp 00000000 00:00 0 no path\n"
+        "170000000-170361000 r-xp 00000000 00:00 0 C:\\Windows\\System32\\ntdll.dll\n");
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].start, 0x140000000u);
+    EXPECT_EQ(maps[0].end, 0x140929000u);
+    EXPECT_EQ(maps[0].path, "C:\\Program Files\\Zelbo\\zelbo-kiosk.exe");
+    EXPECT_EQ(maps[1].path, "C:\\Windows\\System32\\ntdll.dll");
+}
+
 TEST(CrashFilesTest, StackFramesNameTheFunctionsOfThisProgram)
 {
     const auto stack = stackOfAKnownFunction();

@@ -217,7 +217,11 @@ std::vector<MemoryMapping> parseMemoryMaps(std::string_view text)
         const std::string_view offset = nextField();
         nextField();  // dev
         nextField();  // inode
-        const size_t pathAt = rest.find('/');
+        // Absolute paths only: "/usr/lib/...", or a Windows module's "C:\...".
+        size_t pathAt = rest.find('/');
+        const size_t drive = rest.find(":\\");
+        if (drive != std::string_view::npos && drive >= 1 && (pathAt == std::string_view::npos || drive - 1 < pathAt))
+            pathAt = drive - 1;
         if (pathAt == std::string_view::npos)
             continue;
         std::from_chars(offset.data(), offset.data() + offset.size(), m.fileOffset, 16);
