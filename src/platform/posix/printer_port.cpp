@@ -15,7 +15,7 @@ int PrinterPort::open(const std::string& name)
     errno = 0;
     std::FILE* file = std::fopen(name.c_str(), "wb");
     if (!file)
-        return errno;
+        return errno != 0 ? errno : EIO;
     // Unbuffered, so that every write reaches the device at once, as one write.
     std::setvbuf(file, nullptr, _IONBF, 0);
     _handle = file;
@@ -44,7 +44,9 @@ int PrinterPort::close()
     if (!file)
         return 0;
     errno = 0;
-    return std::fclose(file) != 0 ? errno : 0;
+    if (std::fclose(file) != 0)
+        return errno != 0 ? errno : EIO;
+    return 0;
 }
 
 }  // namespace zelbo::platform
