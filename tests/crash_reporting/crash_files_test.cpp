@@ -137,6 +137,31 @@ TEST(CrashFilesTest, CrashEventStartsAtTheInterruptedCodeAndKeepsTheCrashedRunsC
     EXPECT_TRUE(anyFrameNamed(frames, "stackOfAKnownFunction"));
 }
 
+TEST(CrashFilesTest, AWindowsRunsReportBecomesTheSameEvent)
+{
+    // Written by the Windows platform layer under Wine (an access violation at 0x10 in a test
+    // program, whose path is replaced by the kiosk's): the same lines, the module list as the maps.
+    QFile file(QStringLiteral(ZELBO_TEST_DIR "/crash_reporting/fixtures/windows-access-violation.report"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto record = parseCrashReport(file.readAll().toStdString());
+    ASSERT_TRUE(record);
+    const std::string kiosk = "C:\\Program Files\\Zelbo\\zelbo-kiosk.exe";
+    const nlohmann::json event = crashEvent(*record, crashContext({{"event_id", "e2"}}, kiosk));
+
+    const auto& value = event["exception"]["values"][0];
+    EXPECT_EQ(value["type"], "SIGSEGV");
+    EXPECT_EQ(value["value"], "Segmentation fault at 0x10");
+    const auto& frames = value["stacktrace"]["frames"];
+    ASSERT_EQ(frames.size(), 6u);  // the failing instruction first in the file, last in the event
+    EXPECT_EQ(frames.back()["instruction_addr"], "0x140001542");
+    EXPECT_EQ(frames.back()["package"], kiosk);
+    EXPECT_EQ(frames.back()["image_addr"], "0x140000000");
+    EXPECT_EQ(frames.back()["in_app"], true);
+    EXPECT_EQ(frames[1]["package"], "C:\\windows\\system32\\kernel32.dll");
+    EXPECT_EQ(frames[1]["in_app"], false);
+    EXPECT_EQ(event["debug_meta"]["images"].size(), 3u);  // the modules the frames are in
+}
+
 TEST(CrashFilesTest, NamesComeOnlyFromTheBuildThatCrashed)
 {
     const auto stack = stackOfAKnownFunction();
