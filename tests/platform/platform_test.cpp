@@ -167,7 +167,9 @@ TEST(PlatformOwnerOnlyTest, FilesAreCreatedAndTightenedOwnerOnly)
     const std::string database = folder.file("kiosk.db");
     { std::ofstream(fs::path(database)) << "data"; }
 #ifndef _WIN32
-    EXPECT_FALSE(isOwnerOnly(database));  // the test runs with a umask that lets others read
+    fs::permissions(fs::path(database), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::others_read);
+    EXPECT_FALSE(isOwnerOnly(database));
 #endif
     EXPECT_TRUE(restrictToOwner(database));
     EXPECT_TRUE(isOwnerOnly(database));

@@ -2,7 +2,9 @@
 #include "platform/windows/win32.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <system_error>
 #include <typeinfo>
 
