@@ -2,48 +2,26 @@
 
 #include "printer/printer_errors.h"
 
-#include <cerrno>
 #include <system_error>
 
 namespace zelbo {
-namespace {
-
-std::string systemErrorText(int error)
-{
-    return std::generic_category().message(error);
-}
-
-}  // namespace
 
 void PrinterCommandBase::openPrinterPort(const std::string& portPath)
 {
-    errno = 0;
-    std::FILE* file = std::fopen(portPath.c_str(), "wb");
-    if (!file) {
-        const int error = errno;
-        throw PrinterPortError("Could not open printer port: " + portPath + " — " + systemErrorText(error));
-    }
-    // Unbuffered, so that every write reaches the device at once, as one write.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    _port.reset(file);
+    if (const int error = _port.open(portPath))
+        throw PrinterPortError("Could not open printer port: " + portPath + " — " + platform::errorText(error));
 }
 
 void PrinterCommandBase::closePrinterPort()
 {
-    // The field is cleared before a failure can leave, so a second close does nothing.
-    std::FILE* file = _port.release();
-    if (!file)
-        return;
-    errno = 0;
-    if (std::fclose(file) != 0) {
-        const int error = errno;
-        throw PrinterPortError("Error closing printer port — " + systemErrorText(error));
-    }
+    // The port is closed before a failure can leave, so a second close does nothing.
+    if (const int error = _port.close())
+        throw PrinterPortError("Error closing printer port — " + platform::errorText(error));
 }
 
 void PrinterCommandBase::write(const std::vector<int>& bytes)
 {
-    if (!_port)
+    if (!_port.isOpen())
         throw PrinterPortMissingError();
     std::string raw;
     raw.reserve(bytes.size());
@@ -54,7 +32,7 @@ void PrinterCommandBase::write(const std::vector<int>& bytes)
 
 void PrinterCommandBase::printText(std::u16string_view text)
 {
-    if (!_port)
+    if (!_port.isOpen())
         throw PrinterPortMissingError();
     std::string raw;
     raw.reserve(text.size());
@@ -75,15 +53,8 @@ void PrinterCommandBase::horizontalLine()
 
 void PrinterCommandBase::_writeRaw(const unsigned char* data, std::size_t size)
 {
-    if (size == 0)
-        return;
-    errno = 0;
-    const std::size_t written = std::fwrite(data, 1, size, _port.get());
-    if (written != size) {
-        const int error = errno != 0 ? errno : EIO;
-        std::clearerr(_port.get());
+    if (const int error = _port.write(data, size))
         throw std::system_error(error, std::generic_category());
-    }
 }
 
 }  // namespace zelbo

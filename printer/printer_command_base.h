@@ -3,12 +3,11 @@
 
 #include "printer/printer_command.h"
 
-#include <cstdio>
-#include <memory>
+#include "platform/platform.h"
 
 namespace zelbo {
 
-// Owns the open port (an ordinary file handle) and implements the port operations, raw writes, text,
+// Owns the open port (the system's printer port, platform.h) and implements the port operations, raw writes, text,
 // initialize and horizontalLine. Created with no port open. One instance serves one job at a time;
 // it has no locks.
 class PrinterCommandBase : public PrinterCommand {
@@ -27,16 +26,12 @@ public:
     void horizontalLine() override;
 
     // True between a successful open and the next close.
-    bool isPortOpen() const { return _port != nullptr; }
+    bool isPortOpen() const { return _port.isOpen(); }
 
 private:
-    struct QuietClose {
-        void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-    };
-
     void _writeRaw(const unsigned char* data, std::size_t size);
 
-    std::unique_ptr<std::FILE, QuietClose> _port;
+    platform::PrinterPort _port;
 };
 
 }  // namespace zelbo

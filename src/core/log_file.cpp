@@ -5,10 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
+#include "platform/platform.h"
 
 #include <utility>
 
@@ -21,8 +18,7 @@ std::string localStamp(std::chrono::system_clock::time_point time)
     const auto sinceEpoch = time.time_since_epoch();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
+    const std::tm local = platform::localTime(seconds);
     char text[40];
     const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d ", local.tm_year + 1900,
                                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
@@ -98,18 +94,11 @@ bool LogFile::_ensureOpen()
 
 bool LogFile::_open(const char* mode)
 {
-    const QByteArray path = QFile::encodeName(_options.path);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode[0] == 'a' ? O_APPEND : O_TRUNC);
-    const int fd = ::open(path.constData(), flags, 0600);
-    if (fd < 0)
+    const auto opened = platform::openOwnerOnly(_options.path.toStdString(), mode[0] == 'a');
+    if (!opened)
         return false;
-    _file = ::fdopen(fd, mode);
-    if (!_file) {
-        ::close(fd);
-        return false;
-    }
-    struct stat info {};
-    _size = ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : 0;
+    _file = opened->file;
+    _size = opened->size;
     _isOpen = true;
     return true;
 }

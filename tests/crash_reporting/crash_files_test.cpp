@@ -72,6 +72,20 @@ TEST(CrashFilesTest, MemoryMapsKeepFileMappingsOnly)
     EXPECT_EQ(maps[2].path, "/tmp/gone.so");
 }
 
+TEST(CrashFilesTest, MemoryMapsOfAWindowsRunKeepItsModules)
+{
+    // The module list a crashed Windows run writes (platform layer): one line per module, offset 0.
+    const auto maps = parseMemoryMaps(
+        "140000000-140929000 r-xp 00000000 00:00 0 C:\\Program Files\\Zelbo\\zelbo-kiosk.exe\n"
+        "7ffb0000-7ffb1000 r-xp 00000000 00:00 0 no path\n"
+        "170000000-170361000 r-xp 00000000 00:00 0 C:\\Windows\\System32\\ntdll.dll\n");
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].start, 0x140000000u);
+    EXPECT_EQ(maps[0].end, 0x140929000u);
+    EXPECT_EQ(maps[0].path, "C:\\Program Files\\Zelbo\\zelbo-kiosk.exe");
+    EXPECT_EQ(maps[1].path, "C:\\Windows\\System32\\ntdll.dll");
+}
+
 TEST(CrashFilesTest, StackFramesNameTheFunctionsOfThisProgram)
 {
     const auto stack = stackOfAKnownFunction();
@@ -121,6 +135,31 @@ TEST(CrashFilesTest, CrashEventStartsAtTheInterruptedCodeAndKeepsTheCrashedRunsC
     const auto& frames = value["stacktrace"]["frames"];
     EXPECT_EQ(frames.size(), stack.size());
     EXPECT_TRUE(anyFrameNamed(frames, "stackOfAKnownFunction"));
+}
+
+TEST(CrashFilesTest, AWindowsRunsReportBecomesTheSameEvent)
+{
+    // Written by the Windows platform layer under Wine (an access violation at 0x10 in a test
+    // program, whose path is replaced by the kiosk's): the same lines, the module list as the maps.
+    QFile file(QStringLiteral(ZELBO_TEST_DIR "/crash_reporting/fixtures/windows-access-violation.report"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto record = parseCrashReport(file.readAll().toStdString());
+    ASSERT_TRUE(record);
+    const std::string kiosk = "C:\\Program Files\\Zelbo\\zelbo-kiosk.exe";
+    const nlohmann::json event = crashEvent(*record, crashContext({{"event_id", "e2"}}, kiosk));
+
+    const auto& value = event["exception"]["values"][0];
+    EXPECT_EQ(value["type"], "SIGSEGV");
+    EXPECT_EQ(value["value"], "Segmentation fault at 0x10");
+    const auto& frames = value["stacktrace"]["frames"];
+    ASSERT_EQ(frames.size(), 6u);  // the failing instruction first in the file, last in the event
+    EXPECT_EQ(frames.back()["instruction_addr"], "0x140001542");
+    EXPECT_EQ(frames.back()["package"], kiosk);
+    EXPECT_EQ(frames.back()["image_addr"], "0x140000000");
+    EXPECT_EQ(frames.back()["in_app"], true);
+    EXPECT_EQ(frames[1]["package"], "C:\\windows\\system32\\kernel32.dll");
+    EXPECT_EQ(frames[1]["in_app"], false);
+    EXPECT_EQ(event["debug_meta"]["images"].size(), 3u);  // the modules the frames are in
 }
 
 TEST(CrashFilesTest, NamesComeOnlyFromTheBuildThatCrashed)

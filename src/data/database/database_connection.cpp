@@ -1,6 +1,7 @@
 #include "data/database/database_connection.h"
 
 #include "core/errors.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,11 +10,6 @@
 
 #include <sqlite3.h>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace zelbo::db {
 
@@ -124,21 +120,11 @@ void setSqliteTemporaryFolder()
 // its -wal / -shm files the database file's mode; files left by an older run are tightened too.
 void makeOwnerOnly(const QString& path)
 {
-#ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const std::string native = path.toStdString();
+    if (!platform::createOwnerOnly(native))
         return;  // SQLite's own opening reports the cause
-    ::close(fd);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        const QByteArray file = native + suffix;
-        struct stat status {};
-        if (::stat(file.constData(), &status) == 0 && (status.st_mode & 0077) != 0)
-            ::chmod(file.constData(), status.st_mode & 0600);
-    }
-#else
-    Q_UNUSED(path);
-#endif
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        platform::restrictToOwner(native + suffix);
 }
 
 }  // namespace

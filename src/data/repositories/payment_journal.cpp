@@ -7,16 +7,13 @@
 #include "core/money.h"
 #include "core/uuid.h"
 #include "data/services/crash_reporting/crash_reporter.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <utility>
@@ -35,15 +32,7 @@ std::string text(const QString& value) { return value.toStdString(); }
 // A rename or removal reaches the disk only with its folder.
 void syncFolder(const QString& folder)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
+    platform::syncFolder(folder.toStdString());
 }
 
 // Writes `content` in place of the file at `path` so that a crash leaves either the old or the new

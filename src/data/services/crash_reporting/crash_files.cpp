@@ -3,19 +3,16 @@
 #include "core/log.h"
 #include "data/services/crash_reporting/sentry_event.h"
 #include "data/services/crash_reporting/stack_symbolizer.h"
+#include "platform/platform.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <sstream>
 
@@ -30,8 +27,10 @@ struct SignalInfo {
 
 constexpr SignalInfo kSignalInfo[] = {
     {SIGSEGV, "SIGSEGV", "Segmentation fault"}, {SIGABRT, "SIGABRT", "Aborted"},
-    {SIGBUS, "SIGBUS", "Bus error"},            {SIGFPE, "SIGFPE", "Floating-point exception"},
-    {SIGILL, "SIGILL", "Illegal instruction"},
+#ifdef SIGBUS
+    {SIGBUS, "SIGBUS", "Bus error"},
+#endif
+    {SIGFPE, "SIGFPE", "Floating-point exception"}, {SIGILL, "SIGILL", "Illegal instruction"},
 };
 
 std::uint64_t parseHex(std::string_view text)
@@ -126,7 +125,12 @@ nlohmann::json crashEvent(const CrashRecord& record, const nlohmann::json& conte
         value = sentry::exceptionValue(record.exceptionType, record.exceptionValue, "terminate", false);
     } else {
         std::string text = info ? info->text : signalName;
-        if (record.signal == SIGSEGV || record.signal == SIGBUS)
+#ifdef SIGBUS
+        const bool hasFaultAddress = record.signal == SIGSEGV || record.signal == SIGBUS;
+#else
+        const bool hasFaultAddress = record.signal == SIGSEGV;
+#endif
+        if (hasFaultAddress)
             text += " at " + hex(record.faultAddress);
         value = sentry::exceptionValue(signalName, text, "signalhandler", false);
         value["mechanism"]["synthetic"] = true;
@@ -160,23 +164,16 @@ std::vector<nlohmann::json> collectCrashEvents(const QString& directory)
     std::vector<nlohmann::json> events;
     const QDir dir(directory);
     // This run's own report is never an earlier run's, whatever state its lock is in.
-    const QString ownReport = crashFilePathsFor(directory, static_cast<qint64>(::getpid())).report;
+    const QString ownReport = crashFilePathsFor(directory, static_cast<qint64>(platform::processId())).report;
     for (const QString& name : dir.entryList({QStringLiteral("crash-*.report")}, QDir::Files)) {
         const QString reportPath = dir.filePath(name);
         if (reportPath == ownReport)
             continue;
         const QString contextPath = reportPath.chopped(int(strlen(".report"))) + QStringLiteral(".context");
-        const int fd = ::open(QFile::encodeName(reportPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        auto report = platform::crash::FinishedReport::take(reportPath.toStdString());
+        if (!report)  // missing, or held by a run that is still going
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // held by a run that is still going
-            ::close(fd);
-            continue;
-        }
-        std::string text;
-        char buffer[16384];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-            text.append(buffer, static_cast<size_t>(n));
+        const std::string text = report->readAll();
         nlohmann::json context = nlohmann::json::object();
         QFile contextFile(contextPath);
         if (contextFile.open(QIODevice::ReadOnly)) {
@@ -187,7 +184,7 @@ std::vector<nlohmann::json> collectCrashEvents(const QString& directory)
         // Gone before it is symbolized: a report that trips us up must not do so at every start.
         QFile::remove(reportPath);
         QFile::remove(contextPath);
-        ::close(fd);
+        report.reset();
         if (auto record = parseCrashReport(text))
             events.push_back(crashEvent(*record, context));
     }

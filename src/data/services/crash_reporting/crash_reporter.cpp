@@ -9,6 +9,7 @@
 #include "data/services/crash_reporting/sentry_event.h"
 #include "data/services/crash_reporting/stack_symbolizer.h"
 #include "data/services/crash_reporting/throw_stacks.h"
+#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,40 +23,22 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <unistd.h>
-
 #include <deque>
 #include <mutex>
 
 namespace zelbo {
 namespace {
 
-// Seconds since the epoch when this process began, from the kernel's process table.
+// Seconds since the epoch when this process began, from the system's process table.
 double processStartSeconds()
 {
-    static const double start = [] {
-        QFile stat(QStringLiteral("/proc/self/stat"));
-        QFile system(QStringLiteral("/proc/stat"));
-        if (stat.open(QIODevice::ReadOnly) && system.open(QIODevice::ReadOnly)) {
-            const QByteArray self = stat.readAll();
-            // Fields after the command name (which may hold spaces) start after the last ')'.
-            const QList<QByteArray> fields = self.mid(self.lastIndexOf(')') + 2).split(' ');
-            long long bootTime = 0;
-            for (const QByteArray& line : system.readAll().split('\n'))
-                if (line.startsWith("btime "))
-                    bootTime = line.mid(6).trimmed().toLongLong();
-            const long ticks = sysconf(_SC_CLK_TCK);
-            if (fields.size() > 19 && bootTime > 0 && ticks > 0)
-                return static_cast<double>(bootTime) + fields[19].toDouble() / static_cast<double>(ticks);
-        }
-        return sentry::nowSeconds();
-    }();
+    static const double start = platform::processStartSeconds().value_or(sentry::nowSeconds());
     return start;
 }
 
 std::string appExecutablePath()
 {
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
+    return platform::executablePath();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "data/services/crash_reporting/crash_files.h"
 #include "data/services/crash_reporting/sentry_event.h"
 #include "data/services/crash_reporting/stack_symbolizer.h"
+#include "platform/platform.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -74,7 +75,7 @@ void EnvelopeTransport::prepareAndQueue(PendingEvent event)
         if (event.maps.empty())  // a stack of this very process
             event.maps = currentMemoryMaps();
         if (event.appExecutable.empty())
-            event.appExecutable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
+            event.appExecutable = platform::executablePath();
         StackSymbolizer symbolizer(parseMemoryMaps(event.maps), event.appExecutable);
         payload["exception"]["values"][0]["stacktrace"] = {{"frames", symbolizer.frames(event.stack)}};
         payload["debug_meta"] = symbolizer.debugMeta();

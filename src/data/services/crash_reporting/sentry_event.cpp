@@ -1,5 +1,7 @@
 #include "data/services/crash_reporting/sentry_event.h"
 
+#include "platform/platform.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -8,9 +10,6 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QUuid>
-
-#include <cxxabi.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -55,10 +54,8 @@ nlohmann::json runtimeContexts()
         nlohmann::json device = {{"arch", QSysInfo::currentCpuArchitecture().toStdString()},
                                  {"name", QSysInfo::machineHostName().toStdString()},
                                  {"processor_count", QThread::idealThreadCount()}};
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        if (pages > 0 && pageSize > 0)
-            device["memory_size"] = static_cast<long long>(pages) * pageSize;
+        if (const auto bytes = platform::physicalMemoryBytes())
+            device["memory_size"] = static_cast<long long>(*bytes);
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             if (const QScreen* screen = QGuiApplication::primaryScreen()) {
                 const QSize size = screen->size() * screen->devicePixelRatio();
@@ -75,14 +72,7 @@ nlohmann::json runtimeContexts()
 
 std::string exceptionTypeName(const std::exception& error)
 {
-    const char* mangled = typeid(error).name();
-    int status = 0;
-    char* out = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    if (status != 0 || !out)
-        return mangled;
-    std::string name(out);
-    std::free(out);
-    return name;
+    return platform::typeName(typeid(error).name());
 }
 
 nlohmann::json baseEvent(const EventScope& scope, const std::string& level)

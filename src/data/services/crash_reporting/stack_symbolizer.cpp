@@ -1,15 +1,17 @@
 #include "data/services/crash_reporting/stack_symbolizer.h"
 
+#include "platform/platform.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cxxabi.h>
 #include <link.h>
 #include <elf.h>
-#include <execinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -215,7 +217,11 @@ std::vector<MemoryMapping> parseMemoryMaps(std::string_view text)
         const std::string_view offset = nextField();
         nextField();  // dev
         nextField();  // inode
-        const size_t pathAt = rest.find('/');
+        // Absolute paths only: "/usr/lib/...", or a Windows module's "C:\...".
+        size_t pathAt = rest.find('/');
+        const size_t drive = rest.find(":\\");
+        if (drive != std::string_view::npos && drive >= 1 && (pathAt == std::string_view::npos || drive - 1 < pathAt))
+            pathAt = drive - 1;
         if (pathAt == std::string_view::npos)
             continue;
         std::from_chars(offset.data(), offset.data() + offset.size(), m.fileOffset, 16);
@@ -229,20 +235,15 @@ std::vector<MemoryMapping> parseMemoryMaps(std::string_view text)
 
 std::vector<std::uint64_t> captureStackAddresses(int skip)
 {
-    void* frames[128];
-    const int count = backtrace(frames, 128);
-    std::vector<std::uint64_t> result;
-    for (int i = skip + 1; i < count; ++i)  // +1: this function itself
-        result.push_back(reinterpret_cast<std::uint64_t>(frames[i]));
+    std::vector<std::uint64_t> result = platform::stackAddresses(skip + 1);  // +1: this function itself
+    // Keeps the call above from becoming a tail call, which would take this frame out of the stack.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return result;
 }
 
 std::string currentMemoryMaps()
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return {};
-    return maps.readAll().toStdString();  // size() is 0 for proc files: read to the end
+    return platform::moduleMap();
 }
 
 std::map<std::string, std::string> loadedModuleBuildIds()

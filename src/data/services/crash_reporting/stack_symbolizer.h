@@ -20,7 +20,8 @@ struct MemoryMapping {
     std::string path;
 };
 
-// Parses the text of /proc/<pid>/maps; keeps only mappings of files (absolute paths).
+// Parses the text of /proc/<pid>/maps (or the module list a Windows run writes in that form); keeps
+// only mappings of files (absolute paths).
 std::vector<MemoryMapping> parseMemoryMaps(std::string_view text);
 
 // The return addresses of the calling thread, innermost first, without the first `skip` frames.

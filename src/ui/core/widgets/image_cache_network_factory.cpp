@@ -1,5 +1,7 @@
 #include "ui/core/widgets/image_cache_network_factory.h"
 
+#include "platform/platform.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -94,8 +96,7 @@ QNetworkAccessManager* ImageCacheNetworkFactory::create(QObject* parent)
     auto* network = new CachedPictureNetwork(parent);
     // Pictures of the shop and, in entries an older version wrote, presigned URLs with the
     // access key id: owner only.
-    if (QDir().mkpath(_directory))
-        QFile::setPermissions(_directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    platform::makeOwnerOnlyFolder(_directory.toStdString());
     // One cache object per manager (a cache may not be shared between managers); the folder is
     // shared, and the cache writes each entry through a temporary file, so managers do not clash.
     auto* cache = new ObjectKeyedDiskCache(network);
