@@ -131,17 +131,7 @@ void writeStackFrom(const CONTEXT& fault)
     CONTEXT context = fault;
     for (int i = 0; i < kMaxFrames && context.Rip != 0; ++i) {
         writeFrame(context.Rip);
-        DWORD64 imageBase = 0;
-        PRUNTIME_FUNCTION function = ::RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
-        if (!function) {  // a leaf function: the return address is on top of the stack
-            context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
-            context.Rsp += 8;
-        } else {
-            void* handlerData = nullptr;
-            DWORD64 establisherFrame = 0;
-            ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData,
-                               &establisherFrame, nullptr);
-        }
+        win32::unwindOneFrame(context);
     }
 }
 

@@ -27,17 +27,7 @@ int walk(CONTEXT& context, std::uint64_t* frames, int capacity)
     int count = 0;
     while (count < capacity && context.Rip != 0) {
         frames[count++] = context.Rip;
-        DWORD64 imageBase = 0;
-        PRUNTIME_FUNCTION function = ::RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
-        if (!function) {  // a leaf function: the return address is on top of the stack
-            context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
-            context.Rsp += 8;
-        } else {
-            void* handlerData = nullptr;
-            DWORD64 establisherFrame = 0;
-            ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData,
-                               &establisherFrame, nullptr);
-        }
+        win32::unwindOneFrame(context);
     }
     return count;
 }

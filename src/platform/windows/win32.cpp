@@ -168,4 +168,19 @@ void writeModuleMap(ModuleMapBuffers& buffers, WriteText writeTo, void* target)
     }
 }
 
+void unwindOneFrame(CONTEXT& context)
+{
+    DWORD64 imageBase = 0;
+    PRUNTIME_FUNCTION function = ::RtlLookupFunctionEntry(context.Rip, &imageBase, nullptr);
+    if (!function) {  // a leaf function: the return address is on top of the stack
+        context.Rip = *reinterpret_cast<DWORD64*>(context.Rsp);
+        context.Rsp += 8;
+    } else {
+        void* handlerData = nullptr;
+        DWORD64 establisherFrame = 0;
+        ::RtlVirtualUnwind(UNW_FLAG_NHANDLER, imageBase, context.Rip, function, &context, &handlerData,
+                           &establisherFrame, nullptr);
+    }
+}
+
 }  // namespace zelbo::platform::win32

@@ -51,4 +51,8 @@ struct ModuleMapBuffers {
 using WriteText = void (*)(void* target, const char* data, std::size_t size);
 void writeModuleMap(ModuleMapBuffers& buffers, WriteText write, void* target);
 
+// Moves `context` one frame out, to its caller, by the module's unwind data (a leaf function has
+// none: its return address is on top of the stack). No heap: usable in a crash filter.
+void unwindOneFrame(CONTEXT& context);
+
 }  // namespace zelbo::platform::win32
