@@ -312,8 +312,14 @@ TEST_F(OrderSyncTest, AConnectionLostOrReplacedDuringAPassLeavesTheOrderUnsynced
         auto nats = connectedService(server);
         auto syncer = std::make_shared<OrderSyncer>(db.database, OrderSyncTimings{200ms, 400ms});
 
+        // A job the worker has already finished lets the pass go on without suspending, so the
+        // pass could read the list, look the order up and send it before a hold is queued: its
+        // reading of the list waits behind a first hold, its look-up behind a second one.
+        auto gate = std::make_unique<DatabaseHold>(*db.database);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->started(); }, 5000));
         auto syncing = syncer->publishPending(nats);  // its reading of the unsynced orders is queued
         auto hold = std::make_unique<DatabaseHold>(*db.database);  // ...and its look-up waits behind this
+        gate->release();
         ASSERT_TRUE(QTest::qWaitFor([&] { return hold->started(); }, 5000));
         QCoreApplication::processEvents();  // the pass has read the list and asked for the order
         QSignalSpy changed(nats.get(), &NatsService::isConnectedChanged);
