@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace zelbo {
 namespace {
@@ -51,6 +52,15 @@ void startAfterFirstFrame(const QQmlApplicationEngine& engine, zelbo::FirstFrame
     }
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&gate]() { gate.open(); },
                      static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+// The start-up measurement leaves once the work its first frame started has ended: a run that
+// quits in the middle of it would leave those tasks suspended for good.
+QCoro::Task<void> quitOnceStarted(const std::vector<const QCoro::Task<void>*> started)
+{
+    for (const QCoro::Task<void>* task : started)
+        co_await *task;
+    QCoreApplication::quit();
 }
 
 }  // namespace
@@ -105,10 +115,12 @@ int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
     auto interruptedSale = zelbo::reportInterruptedPayment(container.read(zelbo::paymentJournalProvider),
                                                            container.read(zelbo::appDatabaseProvider));
     zelbo::registerCrashReportingQml();
+    // The engine does not own its factory: declared first, it outlives the engine.
+    zelbo::ImageCacheNetworkFactory networkFactory;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     zelbo::ProviderScope::attach(engine, container);
-    engine.setNetworkAccessManagerFactory(new zelbo::ImageCacheNetworkFactory);
+    engine.setNetworkAccessManagerFactory(&networkFactory);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
@@ -117,22 +129,24 @@ int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
     if (hooks.shellLoaded)
         hooks.shellLoaded(engine);
 
+    QCoro::Task<void> leaving;
     if (args.contains(QLatin1String(kQuitAfterFirstFrame))) {
         // Start-up measurements: report launch to first frame and leave.
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (window) {
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, &app,
-                [&sinceLaunch]() {
+                [&, started = std::vector<const QCoro::Task<void>*>{&natsStart, &orderSyncStart, &tefStart,
+                                                                    &configSecrets, &interruptedSale}]() {
                     zelbo::log::line("First frame after " + std::to_string(sinceLaunch.elapsed()) + " ms");
                     // The start-up bench times launch to first frame, not tear-down: it asks to leave at once.
                     if (qEnvironmentVariableIntValue("ZELBO_FAST_EXIT") == 1) {
                         std::fflush(stdout);
                         std::_Exit(0);
                     }
-                    QCoreApplication::quit();
+                    leaving = quitOnceStarted(started);
                 },
-                Qt::QueuedConnection);
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         }
     }
     return app.exec();

@@ -68,7 +68,7 @@ protected:
     QQuickWindow* load()
     {
         _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        _engine.setNetworkAccessManagerFactory(new ImageCacheNetworkFactory(_cacheDir.path()));
+        _engine.setNetworkAccessManagerFactory(&_networkFactory);
         ProviderScope::attach(_engine, _container);
         _engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
         EXPECT_EQ(_engine.rootObjects().size(), 1);
@@ -85,6 +85,7 @@ protected:
 
     static test::S3Server* server;
     QTemporaryDir _cacheDir;
+    ImageCacheNetworkFactory _networkFactory{_cacheDir.path()};  // outlives the engine, which does not own it
     ProviderContainer _container{std::make_shared<test::FakeTimers>()};
     test::ConfigDatabase _database;
     QQmlApplicationEngine _engine;

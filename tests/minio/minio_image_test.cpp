@@ -74,7 +74,7 @@ protected:
     {
         ASSERT_TRUE(_cacheDir.isValid());
         _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        _engine.setNetworkAccessManagerFactory(new ImageCacheNetworkFactory(_cacheDir.path()));
+        _engine.setNetworkAccessManagerFactory(&_networkFactory);
         ProviderScope::attach(_engine, _container);
     }
 
@@ -131,6 +131,7 @@ protected:
 
     static test::S3Server* server;
     QTemporaryDir _cacheDir;
+    ImageCacheNetworkFactory _networkFactory{_cacheDir.path()};  // outlives the engine, which does not own it
     // Retries of failed entries wait for the test, which never moves the clock.
     ProviderContainer _container{std::make_shared<test::FakeTimers>()};
     QQmlEngine _engine;

@@ -2,7 +2,6 @@
 
 #include "core/provider_scope.h"
 #include "ui/app/language.h"
-#include "ui/core/widgets/image_cache_network_factory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,7 +59,8 @@ bool ShellHarness::start(QSize windowSize)
     QAccessible::setActive(true);
     _engine = std::make_unique<QQmlApplicationEngine>();
     _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    _engine->setNetworkAccessManagerFactory(new ImageCacheNetworkFactory(_cacheDir.path()));
+    _networkFactory = std::make_unique<ImageCacheNetworkFactory>(_cacheDir.path());
+    _engine->setNetworkAccessManagerFactory(_networkFactory.get());
     ProviderScope::attach(*_engine, _container);
     _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (_engine->rootObjects().isEmpty())

@@ -3,6 +3,7 @@
 // customer drives it (taps, keys, typing) and read the way a customer or a screen reader reads it.
 
 #include "core/provider_container.h"
+#include "ui/core/widgets/image_cache_network_factory.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -100,6 +101,8 @@ public:
 private:
     ProviderContainer& _container;
     QTemporaryDir _cacheDir;
+    // Before the engine, which uses it to its end without owning it.
+    std::unique_ptr<ImageCacheNetworkFactory> _networkFactory;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QPointer<QQuickWindow> _window;
 };

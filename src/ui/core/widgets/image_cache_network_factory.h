@@ -8,8 +8,8 @@
 namespace zelbo {
 
 // Gives every QML network access manager a disk cache in one folder, readable by its owner only.
-// Install it on the engine before loading any QML:
-// engine.setNetworkAccessManagerFactory(new ImageCacheNetworkFactory()).
+// Install it on the engine before loading any QML; the engine does not take it over, so it must
+// outlive the engine: engine.setNetworkAccessManagerFactory(&factory).
 // Entries are kept under the object a URL names, not the URL itself: a presigned URL is signed
 // anew for every view that asks after the last one let go, so keyed by URL nothing would ever be
 // found again (every visit would download every picture, and nothing would show while the object
