@@ -16,12 +16,26 @@ std::atomic<ThrowObserver> g_throwObserver{nullptr};
 
 }  // namespace
 
+// The index of the first frame after the one that returns to `caller`: backtrace() may have frames
+// of its own above ours (a sanitizer's interceptor does), so counting frames from the top is not
+// enough. `fallback` when the address is not found.
+static int framesAbove(void* const* frames, int count, const void* caller, int fallback)
+{
+    for (int i = 0; i < count; ++i) {
+        if (frames[i] == caller)
+            return i;
+    }
+    return fallback;
+}
+
 std::vector<std::uint64_t> stackAddresses(int skip)
 {
     void* frames[128];
     const int count = ::backtrace(frames, 128);
+    // The caller's frame is the one returning to __builtin_return_address(0).
+    const int first = framesAbove(frames, count, __builtin_return_address(0), 1) + skip;
     std::vector<std::uint64_t> result;
-    for (int i = skip + 1; i < count; ++i)  // +1: this function itself
+    for (int i = first; i < count; ++i)
         result.push_back(reinterpret_cast<std::uint64_t>(frames[i]));
     return result;
 }
@@ -46,7 +60,7 @@ bool observeThrows(ThrowObserver observer)
     return true;
 }
 
-// Not inlined: the frames to skip (this function and the throw hook) must be exactly two.
+// Not inlined: its return address is inside the throw hook, whose frame is the last one skipped.
 __attribute__((noinline)) void reportThrow(const void* object)
 {
     const ThrowObserver observer = g_throwObserver.load();
@@ -56,7 +70,8 @@ __attribute__((noinline)) void reportThrow(const void* object)
     const int count = ::backtrace(frames, kThrowDepth);
     std::uint64_t addresses[kThrowDepth];
     int kept = 0;
-    for (int i = 2; i < count; ++i)
+    // The frame returning into the hook is this one; the next one returns into the thrower.
+    for (int i = framesAbove(frames, count, __builtin_return_address(0), 1) + 1; i < count; ++i)
         addresses[kept++] = reinterpret_cast<std::uint64_t>(frames[i]);
     observer(object, addresses, kept);
 }
