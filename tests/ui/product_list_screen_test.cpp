@@ -291,8 +291,9 @@ TEST_F(ProductListScreen, ScreenReadersHearTheSearchFieldEntriesCardsAndIconButt
         ASSERT_TRUE(_shell.waitForItem(QStringLiteral("clearSearchButton")));
         std::set<std::pair<int, QString>> seen;
         for (const AccessibleNode& node : _shell.accessibleNodes()) {
-            if (node.role == QAccessible::Button)
+            if (node.role == QAccessible::Button) {
                 EXPECT_FALSE(node.name.isEmpty());
+            }
             seen.insert({int(node.role), node.name});
         }
         const std::pair<int, QString> expected[] = {
