@@ -58,10 +58,19 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/sanitizers/lsan.su
 #   AddressSanitizer installs its own handlers for the same signals and intercepts the same throw
 #   function, so those tests would measure the sanitizer, not the client.
 excluded='^(CrashHandlerTest|CrashFilesTest)\.'
+# The start-up tests run the kiosk itself, whose screens draw pictures: Qt Quick leaves a shown
+# picture's texture behind when the application ends (tests/sanitizers/lsan.supp). Qt is built
+# without frame pointers, so only the slow unwinder gives LeakSanitizer the frames that name it;
+# it costs those few tests seconds each, so they run on their own with it.
+kiosk_suites='^app_tests$'
 cd "$build"
+status=0
 if (( below_screens )); then
   labels="$(IFS='|'; echo "^(${suites[*]}|fuzz_replay)\$")"
-  ctest --output-on-failure -j"$(nproc)" -L "$labels" -E "$excluded" "$@"
+  ctest --output-on-failure -j"$(nproc)" -L "$labels" -LE "$kiosk_suites" -E "$excluded" "$@" || status=$?
 else
-  ctest --output-on-failure -j"$(nproc)" -E "$excluded" "$@"
+  ctest --output-on-failure -j"$(nproc)" -LE "$kiosk_suites" -E "$excluded" "$@" || status=$?
 fi
+ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" \
+  ctest --output-on-failure -j"$(nproc)" -L "$kiosk_suites" -E "$excluded" "$@" || status=$?
+exit "$status"
