@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "data/database/category_filter.h"
 #include "database/database_fixture.h"
 #include "support/log_capture.h"
 
@@ -15,6 +16,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zelbo {
@@ -175,6 +177,52 @@ INSTANTIATE_TEST_SUITE_P(
                       CategoryIdsCase{"nested_values", R"([["a"],{"b":1},"c"])", {R"(["a"])", R"({"b":1})", "c"}},
                       CategoryIdsCase{"spaces_in_ids_kept", R"([" x "])", {" x "}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The category read's first pass may leave out only rows that cannot hold the id: an array of plain
+// texts without it. Every other form is kept, for the exact match and for a bad row to be met.
+TEST(CategoryFilter, LeavesOutOnlyPlainTextArraysWithoutTheId)
+{
+    struct Case {
+        std::string_view stored;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"[]", false},
+        {R"(["a","b"])", false},
+        {" [ \"a\" ,\"b\" ] \n", false},
+        {R"(["xx","ax"])", false},
+        {R"([" x "])", false},
+        {R"(["x"])", true},
+        {R"(["a","x"])", true},
+        {R"(["\u0078"])", true},
+        {R"(["a\"b"])", true},
+        {R"([1])", true},
+        {R"(["a",true])", true},
+        {R"([["a"]])", true},
+        {R"({"ids":["a"]})", true},
+        {R"("a")", true},
+        {"", true},
+        {"a,b", true},
+        {R"(["a")", true},
+        {R"(["a",])", true},
+        {R"(["a"]])", true},
+        {R"(["a"] x)", true},
+        {R"(["a" "b"])", true},
+        {"[\"a\nb\"]", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::mayHoldCategory(c.stored, "x"), c.kept) << c.stored;
+}
+
+// The app database's connection has the filter: without it every category read would take the
+// long way, unnoticed.
+TEST_F(ProductRepositoryTest, TheDatabaseFiltersCategoriesInSql)
+{
+    const int kept = await(_db->run([](SQLite::Database& db) {
+        return db.execAndGet(std::string("SELECT ") + db::kMayHoldCategory + R"(('["a"]', 'b'))").getInt();
+    }));
+    EXPECT_EQ(kept, 0);
+}
 
 struct ProductTypeCase {
     const char* name;

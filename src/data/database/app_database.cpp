@@ -1,6 +1,7 @@
 #include "data/database/app_database.h"
 
 #include "core/errors.h"
+#include "data/database/category_filter.h"
 
 #include <SQLiteCpp/Statement.h>
 
@@ -17,8 +18,10 @@ AppDatabase::AppDatabase(std::shared_ptr<DatabaseConnection> connection)
       banners(_connection),
       zelboConfig(_connection)
 {
-    _connection->setSetup(
-        [](SQLite::Database& db) { migrate(db, schemaVersion, migration(), allTables()); });
+    _connection->setSetup([](SQLite::Database& db) {
+        migrate(db, schemaVersion, migration(), allTables());
+        registerCategoryFilter(db);
+    });
 }
 
 std::shared_ptr<DatabaseConnection> AppDatabase::_openConnection()
@@ -186,13 +189,13 @@ QCoro::Task<std::vector<StoredOrder>> AppDatabase::getUnsyncedOrders()
     auto job = [](SQLite::Database& db) {
         SQLite::Statement select(db, R"(SELECT * FROM "orders" WHERE "synced_at" IS NULL)"
                                      R"( ORDER BY "created_at", "rowid")");
-        std::vector<StoredOrder> orders;
+        std::vector<StoredOrder> unsynced;
         while (select.executeStep()) {
             StoredOrder stored{OrdersTable::map(select), {}};
             stored.items = OrderItemsTable::selectNow(db, Condition{"order_id", stored.order.id}, "rowid");
-            orders.push_back(std::move(stored));
+            unsynced.push_back(std::move(stored));
         }
-        return orders;
+        return unsynced;
     };
     auto task = _connection->run(std::move(job));
     co_return co_await task;

@@ -1,6 +1,7 @@
 #include "data/repositories/product_repository.h"
 
 #include "core/errors.h"
+#include "data/database/category_filter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,20 +97,19 @@ QCoro::Task<std::vector<Product>> ProductRepository::getAvailableProducts()
 
 QCoro::Task<std::vector<Product>> ProductRepository::getProductsByCategory(QString categoryId)
 {
-    // A search typed inside a category reads again at every keystroke, so SQLite leaves out, in
-    // one pass over each row's text, the rows whose array holds only other texts: just the
-    // category's rows are mapped. Every row it cannot rule out that way (an element that is not
-    // text, JSON that is not an array) is mapped and matched here as ever, so a bad row still
-    // fails the whole read; text that is not JSON at all stops the query, and the read is made
-    // the long way, which names the row.
+    // A search typed inside a category reads again at every keystroke, so SQLite leaves out the
+    // rows whose array holds only other plain texts (db::mayHoldCategory, one scan of each row's
+    // text): just the category's rows are mapped. Every row it cannot rule out that way (an escape,
+    // an element that is not text, text that is not a JSON array) is mapped and matched here as
+    // ever, so a bad row still fails the whole read and is named. Should the query itself fail,
+    // the read is made the long way.
     std::optional<std::vector<db::Product>> rows;
     try {
         auto job = [id = categoryId.toStdString()](SQLite::Database& db) {
             const std::string sql =
                 db::selectSql(db::ProductsDescription::info(), db::Condition{"available", db::toSql(true)});
-            db::StatementLease select(db, sql.substr(0, sql.size() - 1) +
-                R"( AND (instr("category_ids", '[') = 0 OR EXISTS (SELECT 1 FROM json_each("category_ids"))"
-                R"( WHERE typeof("key") <> 'integer' OR "type" <> 'text' OR "value" = ?));)");
+            db::StatementLease select(db, sql.substr(0, sql.size() - 1) + " AND " + db::kMayHoldCategory +
+                                              R"(("category_ids", ?);)");
             db::bindValue(*select, 1, db::toSql(true));
             select->bind(2, id);
             std::vector<db::Product> found;
@@ -120,7 +120,7 @@ QCoro::Task<std::vector<Product>> ProductRepository::getProductsByCategory(QStri
         auto task = _database->run(std::move(job));
         rows = co_await task;
     } catch (const SQLite::Exception&) {
-        // Malformed JSON in some row, or a database failure, which the long way meets again.
+        // A database failure, which the long way meets again.
     }
     if (!rows) {
         auto task = getAvailableProducts();
