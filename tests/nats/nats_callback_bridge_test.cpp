@@ -16,7 +16,7 @@ namespace zelbo::nats_detail {
 namespace {
 
 struct Recorder : CallbackTarget {
-    explicit Recorder(std::vector<int>* seen) : seen(seen) {}
+    explicit Recorder(std::vector<int>* list) : seen(list) {}
     std::vector<int>* seen;
     bool onAppThread = true;
 };
