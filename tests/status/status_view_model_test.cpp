@@ -195,11 +195,11 @@ TEST_F(StatusPage, InterruptedSalesStayUntilChecked)
     storeConfig();
     PaymentJournal journal(_dir.path());
     PaymentAttempt attempt = PaymentAttempt::of(38.7, PaymentMethodType::debitCard, {});
-    TefTransacaoData tef;
-    tef.resultadoTransacao = QStringLiteral("0");
-    tef.nsuTransacao = QStringLiteral("000123");
-    tef.codigoAutorizacao = QStringLiteral("A1B2C3");
-    attempt.tef = tef;
+    TefTransacaoData approval;
+    approval.resultadoTransacao = QStringLiteral("0");
+    approval.nsuTransacao = QStringLiteral("000123");
+    approval.codigoAutorizacao = QStringLiteral("A1B2C3");
+    attempt.tef = approval;
     journal.open(attempt);
     journal.keepAsInterrupted(*journal.leftOpen());
 
