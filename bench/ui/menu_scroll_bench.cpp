@@ -10,6 +10,7 @@
 // QT_QPA_PLATFORM says otherwise (the software renderer then, whose frames say little).
 //
 //   menu_scroll_bench [--pictures N] [--flings N]
+#include "app/kiosk_main.h"
 #include "bench_support.h"
 #include "core/provider_container.h"
 #include "core/wait.h"
@@ -259,6 +260,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zelbo::applySceneGraphDefaults();  // as the kiosk has them
     QGuiApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--generate")
         return generate(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());

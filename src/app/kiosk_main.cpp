@@ -65,6 +65,14 @@ QCoro::Task<void> quitOnceStarted(const std::vector<const QCoro::Task<void>*> st
 
 }  // namespace
 
+void applySceneGraphDefaults()
+{
+    for (const char* name : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "1024");
+    }
+}
+
 int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
 {
     QElapsedTimer sinceLaunch;
@@ -78,6 +86,7 @@ int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
         }});
 
     // 1. The UI binding, in the form crash reporting instruments (errors reaching the event loop).
+    applySceneGraphDefaults();
     zelbo::CrashReportingGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
     const QStringList args = app.arguments().mid(1);
