@@ -32,7 +32,8 @@ std::optional<std::int64_t> physicalMemoryBytes();
 // The calendar time of `seconds` in the local time zone (thread-safe).
 std::tm localTime(std::time_t seconds);
 
-// The readable name of a type from its std::type_info::name().
+// The readable form of a mangled C++ name (a type's std::type_info::name(), a function's symbol);
+// the name as it is when it is not one.
 std::string typeName(const char* rawName);
 
 // The readable type of the exception in flight (inside a terminate handler); empty when there is none.

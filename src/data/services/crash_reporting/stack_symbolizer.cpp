@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cxxabi.h>
 #include <link.h>
 #include <elf.h>
 #include <unistd.h>
@@ -24,17 +23,6 @@ std::string hex(std::uint64_t value)
     char buffer[24];
     auto res = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
     return "0x" + std::string(buffer, res.ptr);
-}
-
-std::string demangle(const char* name)
-{
-    int status = 0;
-    char* out = abi::__cxa_demangle(name, nullptr, nullptr, &status);
-    if (status != 0 || !out)
-        return name;
-    std::string result(out);
-    std::free(out);
-    return result;
 }
 
 // The GNU build id as the debug identifier form: the first 16 bytes read as a little-endian GUID.
@@ -331,7 +319,7 @@ nlohmann::json StackSymbolizer::frames(const std::vector<std::uint64_t>& address
             const bool exact = i == 0 && firstIsExact;
             const std::uint64_t lookup = (exact ? address : address - 1) - module->base + module->firstVaddr;
             if (const auto* symbol = module->symbolAt(lookup)) {
-                frame["function"] = demangle(symbol->name.c_str());
+                frame["function"] = platform::typeName(symbol->name.c_str());
                 frame["symbol_addr"] = hex(symbol->value - module->firstVaddr + module->base);
             }
         }
