@@ -34,7 +34,9 @@ Item {
         }
     }
 
-    clip: true
+    // Only the corner frame reaches outside the box: a cropped picture is cut to the box by the
+    // image itself, and every clip costs the renderer a batch of its own per image.
+    clip: cornerRadius > 0
 
     MinioImageSource {
         id: urlSource

@@ -65,7 +65,6 @@ AbstractButton {
             Layout.fillWidth: true
             Layout.preferredHeight: card.height * 3 / 5
             opacity: hiddenByMove ? 0 : 1
-            clip: true
 
             MinioImage {
                 id: image
@@ -153,7 +152,9 @@ AbstractButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                clip: true
+                // Text gives up whole lines to fit its height, but always draws its first one:
+                // cut only that, when even it does not fit (a clip splits the grid's text batches).
+                clip: contentHeight > height
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
