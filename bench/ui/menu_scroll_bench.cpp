@@ -44,8 +44,12 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +117,41 @@ double cpuMs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// CPU time of this process's threads in milliseconds, summed by kind: the event loop's thread, Qt
+// Quick's render thread, the software rasterizer's threads, and the rest (picture decoding, network).
+// Read from /proc: empty where there is none.
+std::map<std::string, double> threadCpuMs()
+{
+    std::map<std::string, double> byKind;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const QString mainTask = QString::number(QCoreApplication::applicationPid());
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QByteArray name = line.mid(open + 1, close - open - 1);
+        // After the name: state is field 3, utime and stime are fields 14 and 15.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        const double ms = double(fields[11].toLongLong() + fields[12].toLongLong()) * 1e3 / double(ticksPerSecond);
+        std::string kind = "other";
+        if (task == mainTask)
+            kind = "event loop";
+        else if (name.startsWith("QSGRenderThread"))
+            kind = "render";
+        else if (name.startsWith("llvmpipe"))
+            kind = "rasterizer";
+        byKind[kind] += ms;
+    }
+    return byKind;
 }
 
 // The first number of /proc/loadavg: how busy the (shared) machine is.
@@ -194,6 +233,7 @@ struct FlingResult {
     std::size_t frames = 0;
     double seconds = 0;
     double cpuSeconds = 0;
+    std::map<std::string, double> threadCpuMs;
     double distance = 0;
     QByteArray load;
 };
@@ -205,6 +245,7 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
     const qreal velocity = grid->property("maximumFlickVelocity").toReal();
     result.load = loadAverage();
     const double cpuStart = cpuMs();
+    const auto threadsStart = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < 2 * flings; ++i) {
@@ -225,6 +266,9 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
     }
     result.seconds = clock.elapsed() / 1000.0;
     result.cpuSeconds = (cpuMs() - cpuStart) / 1000.0;
+    result.threadCpuMs = threadCpuMs();
+    for (const auto& [kind, ms] : threadsStart)
+        result.threadCpuMs[kind] -= ms;
     return result;
 }
 
@@ -252,6 +296,12 @@ void reportFlings(const char* what, FlingResult result, int flings)
                 at(busy, 0.99));
     std::printf("  process CPU: %.1f s over %.1f s of flinging (%.1f ms a frame)\n", result.cpuSeconds, result.seconds,
                 result.frames ? result.cpuSeconds * 1e3 / double(result.frames) : 0.0);
+    if (result.frames && !result.threadCpuMs.empty()) {
+        std::printf("  CPU a frame by thread:");
+        for (const auto& [kind, ms] : result.threadCpuMs)
+            std::printf(" %s %.1f ms", kind.c_str(), ms / double(result.frames));
+        std::printf("\n");
+    }
 }
 
 }  // namespace
