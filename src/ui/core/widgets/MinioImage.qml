@@ -56,19 +56,17 @@ Item {
         visible: root.shown === "picture"
     }
 
-    // Built only while loading: a grid of cards whose pictures are there needs none of them.
-    Loader {
+    // Kept, and only shown while loading: a grid that reuses its cards shows it again for each
+    // picture that scrolls in, and building it each time was a large part of a scroll's frame.
+    Rectangle {
         objectName: "minioImageLoading"
         anchors.fill: parent
-        active: root.shown === "loading"
-        visible: active
-        sourceComponent: Rectangle {
-            color: NamedColors.grey200
+        visible: root.shown === "loading"
+        color: NamedColors.grey200
 
-            BusyIndicator {
-                anchors.centerIn: parent
-                running: true
-            }
+        BusyIndicator {
+            anchors.centerIn: parent
+            running: parent.visible
         }
     }
 
