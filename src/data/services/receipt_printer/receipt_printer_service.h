@@ -42,15 +42,4 @@ private:
     std::shared_ptr<PrinterWorker> _worker;
 };
 
-// The store name of the receipt header: the text under "storeName" in the store configuration JSON;
-// nothing when the JSON is unreadable, not an object, or holds no text there.
-std::optional<QString> receiptStoreName(const QString& storeConfiguration);
-
-// The receipt step after a payment: prints the order's receipt when a printer is configured, with
-// the store name from the configuration row. Silent without a printer; a printing failure is logged
-// as "Receipt printing failed: " and its text. Never fails.
-QCoro::Task<void> printReceiptIfConfigured(std::shared_ptr<ReceiptPrinterService> printer,
-                                           std::optional<db::ZelboConfigData> config, OrderModel order,
-                                           TefTransacaoData tef);
-
 }  // namespace zelbo
