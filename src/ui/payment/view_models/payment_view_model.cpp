@@ -89,61 +89,9 @@ PaymentViewModel::PaymentViewModel(double amount, QString languageCode, Provider
 
 PaymentViewModel::~PaymentViewModel() = default;
 
-QString PaymentViewModel::formattedAmount() const
-{
-    return formatMoney(_amount);
-}
-
 QList<PaymentMethod> PaymentViewModel::getAvailablePaymentMethods() const
 {
     return PaymentMethod::offered();
-}
-
-QVariantList PaymentViewModel::availablePaymentMethodsForQml() const
-{
-    QVariantList out;
-    for (const PaymentMethod& method : getAvailablePaymentMethods()) {
-        out.append(QVariantMap{
-            {QStringLiteral("id"), method.id()},
-            {QStringLiteral("type"), paymentMethodTypeText(method.type())},
-            {QStringLiteral("enabled"), method.enabled()},
-        });
-    }
-    return out;
-}
-
-QString PaymentViewModel::selectedMethod() const
-{
-    if (const auto* processing = std::get_if<PaymentProcessing>(&_state))
-        return paymentMethodTypeText(processing->selectedMethod);
-    return {};
-}
-
-QString PaymentViewModel::statusMessage() const
-{
-    if (const auto* processing = std::get_if<PaymentProcessing>(&_state))
-        return processing->statusMessage;
-    return {};
-}
-
-QString PaymentViewModel::orderNumber() const
-{
-    if (const auto* success = std::get_if<PaymentSuccess>(&_state))
-        return success->orderNumber.value_or(QString());
-    return {};
-}
-
-bool PaymentViewModel::hasOrderNumber() const
-{
-    const auto* success = std::get_if<PaymentSuccess>(&_state);
-    return success && success->orderNumber.has_value();
-}
-
-QString PaymentViewModel::errorMessage() const
-{
-    if (const auto* error = std::get_if<PaymentError>(&_state))
-        return error->errorMessage;
-    return {};
 }
 
 void PaymentViewModel::selectPaymentMethod(const PaymentMethod& method)
