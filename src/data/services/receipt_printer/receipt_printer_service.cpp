@@ -34,4 +34,13 @@ QCoro::Task<void> ReceiptPrinterService::printOrderReceipt(OrderModel order, std
     co_await printing;
 }
 
+QCoro::Task<void> ReceiptPrinterService::printTestPage(QString now)
+{
+    auto job = [port = _printerPort.toStdString(), now = std::move(now)](PrinterCommand& printer) {
+        zelbo::printTestPage(printer, port, now);
+    };
+    auto printing = _worker->run(_command, std::move(job));
+    co_await printing;
+}
+
 }  // namespace zelbo

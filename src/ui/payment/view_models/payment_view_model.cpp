@@ -20,16 +20,16 @@ QString traceStatusFor(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const TefHttpError& httpError) {
+    } catch (const HttpError& httpError) {
         if (httpError.statusCode() == 409)
             return QStringLiteral("resource_exhausted");
         switch (httpError.kind()) {
-        case TefHttpErrorKind::replyTimeout:
+        case HttpErrorKind::replyTimeout:
             return QStringLiteral("deadline_exceeded");
-        case TefHttpErrorKind::connectionError:
-        case TefHttpErrorKind::connectionTimeout:
+        case HttpErrorKind::connectionError:
+        case HttpErrorKind::connectionTimeout:
             return QStringLiteral("unavailable");
-        case TefHttpErrorKind::cancelled:
+        case HttpErrorKind::cancelled:
             return QStringLiteral("cancelled");
         default:
             return QStringLiteral("unknown");
@@ -44,8 +44,8 @@ QString failureKindOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const TefHttpError& httpError) {
-        QString kind = tefHttpErrorKindName(httpError.kind());
+    } catch (const HttpError& httpError) {
+        QString kind = httpErrorKindName(httpError.kind());
         if (httpError.statusCode())
             kind += QLatin1Char(' ') + QString::number(*httpError.statusCode());
         return kind;
