@@ -99,12 +99,12 @@ TEST(AppThemeTest, announcesOnlyRealChanges)
 {
     AppTheme theme;
     QSignalSpy changed(&theme, &AppTheme::themeChanged);
-    theme.applyBranding(BrandingConfig());
+    theme.setTheme(AppTheme::fromBranding(BrandingConfig()));
     EXPECT_EQ(changed.count(), 0);
-    theme.applyBranding(brandingOf(red, green));
+    theme.setTheme(AppTheme::fromBranding(brandingOf(red, green)));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(theme.colorScheme().primary, red);
-    theme.applyBranding(brandingOf(red, green));
+    theme.setTheme(AppTheme::fromBranding(brandingOf(red, green)));
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -167,7 +167,7 @@ TEST(AppThemeTest, qmlBindingsRecolourWhenTheBrandingChanges)
 
     auto* theme = engine.singletonInstance<AppTheme*>(qmlTypeId("Zelbo", 1, 0, "AppTheme"));
     ASSERT_NE(theme, nullptr);
-    theme->applyBranding(brandingOf(red, green));
+    theme->setTheme(AppTheme::fromBranding(brandingOf(red, green)));
     EXPECT_EQ(root->property("bar").value<QColor>(), red);
     EXPECT_EQ(root->property("primary").value<QColor>(), red);
 

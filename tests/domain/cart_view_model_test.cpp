@@ -1,5 +1,4 @@
-// The cart view model: one publication per operation, one redraw per real change, and what the
-// screens read from it.
+// The cart view model: one redraw per real change, and what the screens read from it.
 #include "core/log.h"
 #include "support/log_capture.h"
 #include "ui/cart/view_models/cart_view_model.h"
@@ -15,36 +14,32 @@ namespace {
 using test::line;
 using test::productPriced;
 
-// Every operation announces its state once, an equal one included (observers of the cart hear of
-// each operation); the properties the screens bind to only change with the contents.
-TEST(CartViewModel, PublishesOncePerOperationAndRedrawsOncePerRealChange)
+// The properties the screens bind to change once per operation that changes the contents, never for
+// one that leaves them as they were.
+TEST(CartViewModel, RedrawsOncePerRealChange)
 {
     CartViewModel cart("pt");
-    QSignalSpy published(&cart, &CartViewModel::statePublished);
     QSignalSpy redraws(&cart, &CartViewModel::stateChanged);
 
     struct Step {
         const char* name;
         std::function<void()> run;
-        int publications;
         int redraws;
         qint64 totalItems;
     };
     const std::vector<Step> steps = {
-        {"add", [&] { cart.addItem(line("a", productPriced(12.9), 1)); }, 1, 1, 1},
-        {"add same product again", [&] { cart.addItem(line("b", productPriced(12.9), 2)); }, 1, 1, 3},
-        {"increment", [&] { cart.incrementQuantity("a"); }, 1, 1, 4},
-        {"update to same quantity", [&] { cart.updateQuantity("a", 2); }, 1, 0, 4},
-        {"remove unknown id", [&] { cart.removeItem("zz"); }, 1, 0, 4},
-        {"decrement to removal", [&] { cart.updateQuantity("a", 1), cart.decrementQuantity("a"); }, 2, 2, 2},
-        {"update negative removes", [&] { cart.updateQuantity("b", -1); }, 1, 1, 0},
-        {"clear empty cart", [&] { cart.clearCart(); }, 1, 0, 0},
+        {"add", [&] { cart.addItem(line("a", productPriced(12.9), 1)); }, 1, 1},
+        {"add same product again", [&] { cart.addItem(line("b", productPriced(12.9), 2)); }, 1, 3},
+        {"increment", [&] { cart.incrementQuantity("a"); }, 1, 4},
+        {"update to same quantity", [&] { cart.updateQuantity("a", 2); }, 0, 4},
+        {"remove unknown id", [&] { cart.removeItem("zz"); }, 0, 4},
+        {"decrement to removal", [&] { cart.updateQuantity("a", 1), cart.decrementQuantity("a"); }, 2, 2},
+        {"update negative removes", [&] { cart.updateQuantity("b", -1); }, 1, 0},
+        {"clear empty cart", [&] { cart.clearCart(); }, 0, 0},
     };
     for (const Step& step : steps) {
-        published.clear();
         redraws.clear();
         step.run();
-        EXPECT_EQ(published.count(), step.publications) << step.name;
         EXPECT_EQ(redraws.count(), step.redraws) << step.name;
         EXPECT_EQ(cart.totalItems(), step.totalItems) << step.name;
         EXPECT_EQ(cart.property("totalItems").toLongLong(), step.totalItems) << step.name;
@@ -59,12 +54,10 @@ TEST(CartViewModel, UnknownLineIsReportedAndChangesNothing)
     CartViewModel cart("en");
     cart.addItem(line("a", productPriced(1.0), 1));
     QSignalSpy spy(&cart, &CartViewModel::stateChanged);
-    QSignalSpy published(&cart, &CartViewModel::statePublished);
 
     EXPECT_FALSE(cart.incrementQuantity("missing"));
     EXPECT_FALSE(cart.decrementQuantity("missing"));
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(published.count(), 0) << "a failed operation publishes nothing";
     EXPECT_EQ(cart.state().items().first().quantity(), 1);
     EXPECT_TRUE(logs.contains("❌ Cart line not found: missing"));
 }

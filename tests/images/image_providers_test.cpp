@@ -2,6 +2,7 @@
 #include "config_database.h"
 #include "data/services/branding/branding_providers.h"
 #include "data/services/minio/minio_providers.h"
+#include "support/event_loop.h"
 #include "support/fake_timers.h"
 #include "support/log_capture.h"
 #include "support/s3_server.h"
@@ -52,9 +53,6 @@ protected:
         _database.store(row);
         _container.invalidate(zelboConfigProvider);
     }
-
-    // Lets posted clean-ups (disposal of unwatched entries) run.
-    static void settle() { QTest::qWait(50); }
 
     std::shared_ptr<test::FakeTimers> _timers = std::make_shared<test::FakeTimers>();
     ProviderContainer _container{_timers};
@@ -163,24 +161,25 @@ TEST_F(MinioImageUrlEntry, OneUrlPerPathWhileWatchedAndANewOneAfterRelease)
     auto firstCard = _container.listen(minioImageUrlProvider(path), [&changes]() { ++changes; });
     auto secondCard = _container.listen(minioImageUrlProvider(path), [&changes]() { ++changes; });
     auto otherCard = _container.listen(minioImageUrlProvider(QStringLiteral("products/b.png")));
-    settle();
+    const auto signedUrl = [&](const QString& p) {
+        const auto url = urlOf(p);
+        return url.has_value() && url->has_value();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedUrl(path) && signedUrl(QStringLiteral("products/b.png")); }, 5000));
     const auto shared = urlOf(path);
-    ASSERT_TRUE(shared.has_value() && shared->has_value());
     EXPECT_TRUE(shared->value().contains(QStringLiteral("/kiosk/products/a.png?")));
     EXPECT_NE(urlOf(QStringLiteral("products/b.png")), shared);
 
     firstCard.close();
-    settle();
+    ASSERT_TRUE(test::waitForPostedCalls());
     EXPECT_EQ(urlOf(path), shared);  // the second card still holds it
     secondCard.close();
-    settle();
-    EXPECT_FALSE(_container.exists(minioImageUrlProvider(path)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !_container.exists(minioImageUrlProvider(path)); }, 5000));
     EXPECT_TRUE(_container.exists(minioImageUrlProvider(QStringLiteral("products/b.png"))));
 
     auto laterCard = _container.listen(minioImageUrlProvider(path));
-    settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedUrl(path); }, 5000));
     const auto resigned = urlOf(path);
-    ASSERT_TRUE(resigned.has_value() && resigned->has_value());
     EXPECT_NE(resigned, shared);
 }
 

@@ -2,6 +2,7 @@
 // share and release the container's URL entries, and the disk cache its downloads go through.
 #include "core/provider_scope.h"
 #include "data/services/minio/minio_providers.h"
+#include "support/event_loop.h"
 #include "support/fake_timers.h"
 #include "support/s3_server.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
@@ -224,7 +225,7 @@ TEST_F(MinioImageTest, ChangingThePathReleasesTheOlderLookup)
     EXPECT_EQ(shown(item.get()), QStringLiteral("fallback"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !_container.exists(minioImageUrlProvider(path)); }, 5000));
     Q_EMIT _gate.opened();  // the service arrives now, and must change nothing
-    QTest::qWait(50);
+    ASSERT_TRUE(test::waitForPostedCalls());
     EXPECT_EQ(shown(item.get()), QStringLiteral("fallback"));
     EXPECT_TRUE(pictureUrl(item.get()).isEmpty());
 }
@@ -246,7 +247,7 @@ TEST_F(MinioImageTest, ViewsOfOnePathShareOneUrlUntilTheLastGoes)
     EXPECT_EQ(pictureUrl(first.get()), pictureUrl(second.get()));
 
     first.reset();
-    QTest::qWait(50);
+    ASSERT_TRUE(test::waitForPostedCalls());
     EXPECT_TRUE(_container.exists(minioImageUrlProvider(path)));
     const QUrl shared = pictureUrl(second.get());
     second.reset();

@@ -74,9 +74,13 @@ TEST(NatsCallbackBridge, NothingReachesATargetThatIsGone)
     // Posted while `late` is alive, delivered after it was destroyed.
     postFromLibraryThread({rk.closure(), unregistered, rl.closure()}, 9);
     late.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 3; }, 10000));
-    QTest::qWait(50);
-    EXPECT_EQ(seen, (std::vector<int>{0, 3, 6}));
+    // Deliveries keep their order: once a last one to the kept target arrived, every one before it
+    // had its turn.
+    std::thread([&] {
+        postToTarget(rk.closure(), [](CallbackTarget& target) { static_cast<Recorder&>(target).seen->push_back(-1); });
+    }).join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.empty() && seen.back() == -1; }, 10000));
+    EXPECT_EQ(seen, (std::vector<int>{0, 3, 6, -1}));
 }
 
 TEST(NatsCallbackBridge, ABurstLetsOtherEventsRunBeforeItEnds)

@@ -84,6 +84,7 @@ void PaymentFixture::_installOverrides()
                 QStringLiteral("order-1"), zelboId + QStringLiteral("-7hQx_2Kp-a"), localMoment());
         };
         effects.receiptPrinter = [this]() -> QCoro::Task<PrintOrderReceipt> {
+            ++printerLookups;
             if (!printerConfigured)
                 co_return PrintOrderReceipt{};
             co_return [this](OrderModel order, std::optional<QString> storeName,

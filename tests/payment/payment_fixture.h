@@ -91,6 +91,8 @@ public:
     // Every error event the flow asked to send, with its extra data.
     std::vector<std::pair<QString, QVariantMap>> reported;
     bool printerConfigured = true;
+    // How many times the flow asked for the printer (once per recorded order, printer or not).
+    int printerLookups = 0;
     std::optional<std::string> printingFailure;
     // While set, printing waits until the timer fires (start it to let the receipt go on).
     QTimer* printGate = nullptr;

@@ -97,27 +97,19 @@ INSTANTIATE_TEST_SUITE_P(Methods, ApprovedPayment,
         ApprovedCase{"Pix", PaymentMethodType::pix, "pix", pixWaiting}),
     [](const testing::TestParamInfo<ApprovedCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST_F(PaymentFlow, ScreensReadTheStateThroughProperties)
+TEST_F(PaymentFlow, AMethodCardStartsThePaymentOfItsId)
 {
     fillCart();
     const test::Flow payment = flow(38.7);
-    EXPECT_EQ(payment->property("stateKind").toString(), "idle");
-    EXPECT_EQ(payment->property("formattedAmount").toString(), "R$ 38.70");
-    const QVariantList methods = payment->property("availablePaymentMethods").toList();
+    const QList<PaymentMethod> methods = payment->getAvailablePaymentMethods();
     ASSERT_EQ(methods.size(), 3);
-    EXPECT_EQ(methods[2].toMap()[QStringLiteral("id")].toString(), "pix");
+    EXPECT_EQ(methods[2].id(), "pix");
 
     EXPECT_TRUE(payment->selectPaymentMethodById(QStringLiteral("pix")));
-    EXPECT_EQ(payment->property("stateKind").toString(), "processing");
-    EXPECT_EQ(payment->property("selectedMethod").toString(), "pix");
     EXPECT_EQ(payment.states->front(), PaymentState(PaymentProcessing{PaymentMethodType::pix, 38.7, starting}))
         << "the first state is shown before anything is awaited";
-    EXPECT_FALSE(payment->property("statusMessage").toString().isEmpty());
     waitForEnd(payment);
-    EXPECT_TRUE(payment->property("isSuccess").toBool());
-    EXPECT_EQ(payment->property("orderNumber").toString(), "kiosk-1-7hQx_2Kp-a");
-    EXPECT_TRUE(payment->property("hasOrderNumber").toBool());
-    EXPECT_EQ(payment->property("statusMessage").toString(), "");
+    EXPECT_EQ(payment->state(), PaymentState(PaymentSuccess{38.7, QStringLiteral("kiosk-1-7hQx_2Kp-a")}));
 
     EXPECT_FALSE(payment->selectPaymentMethodById(QStringLiteral("cash")));
     EXPECT_TRUE(log.contains("❌ Unknown payment method: cash"));

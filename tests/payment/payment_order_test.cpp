@@ -55,12 +55,18 @@ TEST_P(AfterApproval, SuccessStaysWhateverHappensNext)
     EXPECT_EQ(payment->state(), PaymentState(PaymentSuccess{10.0, c.orderNumber}));
     EXPECT_EQ(recorded.size(), c.recordingCalls);
     EXPECT_EQ(lines->isEmpty(), c.cartEmptied || !c.cartFilled);
+    // The receipt step starts with the success of a recorded order, or never: once it asked for the
+    // printer, a receipt is printing or none will be.
+    if (c.orderNumber) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return printerLookups == 1; }, 5000));
+    }
+    EXPECT_EQ(printerLookups, c.orderNumber ? 1 : 0);
     if (c.printed) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return printsStarted.size() == 1; }, 5000));
     }
-    // Let a receipt that should not happen show up before checking that it did not.
-    QTest::qWait(50);
     EXPECT_EQ(printsStarted.size(), c.printed ? 1u : 0u);
+    // A failed receipt's log line is the step's last act.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.lines().size() >= c.logLines.size(); }, 5000));
     // The simulator's transaction identifiers change from run to run: the report line is compared up to them.
     std::vector<std::string> logged = log.lines();
     const std::string report = "❌ Approved payment not recorded: amount R$ 10.00, pix, nsu ";

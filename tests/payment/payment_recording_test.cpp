@@ -117,12 +117,13 @@ TEST_F(UnrecordedPayment, AWriteThatRecoversKeepsTheSameOrder)
     allowOrderWrites();
     waitForEnd(payment);
 
-    ASSERT_TRUE(payment->hasOrderNumber());
+    const auto* success = std::get_if<PaymentSuccess>(&payment->state());
+    ASSERT_TRUE(success && success->orderNumber);
     EXPECT_EQ(orders.count(R"(SELECT count(*) FROM "orders")"), 1);
     EXPECT_EQ(orders.count(R"(SELECT count(*) FROM "order_items")"), 1);
     SQLite::Database raw = orders.raw();
     EXPECT_EQ(raw.execAndGet(R"(SELECT "order_number" FROM "orders")").getString(),
-              payment->orderNumber().toStdString());
+              success->orderNumber->toStdString());
     EXPECT_TRUE(cart()->isEmpty());
     EXPECT_FALSE(log.containsPrefix("❌ Approved payment not recorded"));
 }

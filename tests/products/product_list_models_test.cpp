@@ -117,8 +117,6 @@ TEST(ProductGridModel, RolesGiveWhatTheCardShows)
     EXPECT_TRUE(at(1, ProductGridModel::ShowsOptionsIconRole).toBool());
     EXPECT_EQ(at(2, ProductGridModel::FormattedPriceRole).toString(), "R$ 1234.50");
     EXPECT_FALSE(at(2, ProductGridModel::ShowsOptionsIconRole).toBool());
-    EXPECT_EQ(model.indexOfId("s-1"), 2);
-    EXPECT_EQ(model.indexOfId("nope"), -1);
     EXPECT_FALSE(ProductValue::from(QVariant(QStringLiteral("c-1"))));
 }
 

@@ -1,8 +1,9 @@
-// Customer receipts: the exact bytes on the port, the port's failures, the store name, the printer
-// entry built from the configuration row, and printing that never holds up the event loop.
+// Customer receipts: the exact bytes on the port, the port's failures, the printer entry built from
+// the configuration row and the payment flow's way to it, and printing that never holds up the event loop.
 #include "data/services/receipt_printer/receipt_layout.h"
 #include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "data/services/receipt_printer/receipt_printer_service.h"
+#include "ui/payment/view_models/payment_effects.h"
 
 #include "core/errors.h"
 #include "core/provider_container.h"
@@ -138,25 +139,6 @@ TEST_F(ReceiptTest, AmountsAndPaymentNamesAsPrinted)
         EXPECT_EQ(receiptPaymentMethod(m.stored), m.printed) << m.stored;
 }
 
-TEST_F(ReceiptTest, StoreNameComesOnlyFromATextUnderStoreName)
-{
-    const struct {
-        const char* configuration;
-        std::optional<QString> name;
-    } cases[] = {
-        {R"({"storeName":"Cantina da Ana","primaryColor":"#FF0000"})", QStringLiteral("Cantina da Ana")},
-        {R"({"storeName":""})", QString()},
-        {R"({"primaryColor":"#FF0000"})", std::nullopt},
-        {R"({"storeName":42})", std::nullopt},
-        {R"({"storeName":null})", std::nullopt},
-        {R"(["storeName"])", std::nullopt},
-        {R"({"storeName":)", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(receiptStoreName(QString::fromUtf8(c.configuration)), c.name) << c.configuration;
-}
-
 TEST_F(ReceiptTest, APortThatCannotBeOpenedFailsWithItsPathAndCause)
 {
     const QString missing = dir.filePath("no-such-folder/lp0");
@@ -261,39 +243,29 @@ TEST_F(ReceiptEntryTest, ThePortIsTakenAsStoredAndFollowsAConfigurationRefresh)
     EXPECT_EQ(second->printerPort(), port());
 }
 
-TEST_F(ReceiptEntryTest, TheReceiptStepIsSilentWithoutAPrinterAndLogsOneLineOnFailure)
+// The payment flow's way to the printer (its effects entry): nothing to print with while no port
+// is configured, otherwise the printer of the row, whose failures reach the flow.
+TEST_F(ReceiptEntryTest, ThePaymentFlowPrintsOnThePrinterOfTheConfiguration)
 {
+    const PaymentEffects effects = container.read(paymentEffectsProvider);
     storeConfig(QString());
-    runTask(printCustomerReceipt(&container, minimalOrder(), minimalTef()));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(runTask(effects.receiptPrinter()));
 
-    const QString missing = dir.filePath("no-such-folder/lp0");
-    storeConfig(missing);
+    storeConfig(dir.filePath("no-such-folder/lp0"));
     container.invalidate(zelboConfigProvider);
-    runTask(printCustomerReceipt(&container, minimalOrder(), minimalTef()));
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "Receipt printing failed: Exception: Could not open printer port: "
-                                  + missing.toStdString() + " — No such file or directory");
-}
+    const PrintOrderReceipt failing = runTask(effects.receiptPrinter());
+    ASSERT_TRUE(failing);
+    EXPECT_THROW(runTask(failing(minimalOrder(), std::nullopt, minimalTef())), std::exception);
 
-TEST_F(ReceiptEntryTest, TheReceiptStepPrintsTheStoreNameOfTheConfiguration)
-{
-    const struct {
-        const char* configuration;
-        const char* header;
-    } cases[] = {
-        {R"({"storeName":"Cantina da Ana"})", "Cantina da Ana"},
-        {"not json", "BRIVANTOR"},
-    };
-    for (const auto& c : cases) {
-        storeConfig(port(), c.configuration);
-        container.invalidate(zelboConfigProvider);
-        runTask(printCustomerReceipt(&container, minimalOrder(), minimalTef()));
-        const Bytes bytes = printed();
-        const std::string text(bytes.begin(), bytes.end());
-        // initialize, center, bold on, then the header line.
-        EXPECT_EQ(text.substr(7, text.find('\n') - 7), c.header) << c.configuration;
-    }
+    storeConfig(port());
+    container.invalidate(zelboConfigProvider);
+    const PrintOrderReceipt print = runTask(effects.receiptPrinter());
+    ASSERT_TRUE(print);
+    runTask(print(minimalOrder(), QStringLiteral("Cantina da Ana"), minimalTef()));
+    const Bytes bytes = printed();
+    const std::string text(bytes.begin(), bytes.end());
+    // initialize, center, bold on, then the header line.
+    EXPECT_EQ(text.substr(7, text.find('\n') - 7), "Cantina da Ana");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The operator PIN: where it is read from, that it is never logged, and the refusal after wrong tries.
+// The operator PIN: where it is read from, that it is never logged, the refusal after wrong tries,
+// and what the PIN page says under its field.
 #include "ui/shortcuts/operator_pin_gate.h"
 
 #include "support/log_capture.h"
@@ -122,6 +123,60 @@ TEST_F(PinGate, TheRightPinStartsTheCountAgain)
     for (const char* wrong : {"123", "12340", " 1234", ""})
         EXPECT_EQ(_gate.verify(QString::fromLatin1(wrong)), Verdict::rejected) << wrong;
     EXPECT_EQ(_gate.attemptsLeft(), 1);
+}
+
+// What the PIN page shows under its field, try after try, with the lockout counting down.
+TEST_F(PinGate, TheMessageTellsTheTriesLeftAndTheLockout)
+{
+    _gate.openPrompt();
+    EXPECT_EQ(_gate.message(), "");
+    const struct {
+        const char* pin;
+        bool opens;
+        const char* message;
+    } tries[] = {
+        {"0000", false, "Wrong PIN. 4 tries left."},
+        {"0000", false, "Wrong PIN. 3 tries left."},
+        {"0000", false, "Wrong PIN. 2 tries left."},
+        {"0000", false, "Wrong PIN. 1 try left."},
+        {"0000", false, "Too many wrong PINs. Try again in 60 s."},
+        {"1234", false, "Too many wrong PINs. Try again in 60 s."},
+    };
+    for (const auto& t : tries) {
+        EXPECT_EQ(_gate.unlock(QString::fromLatin1(t.pin)), t.opens) << t.message;
+        EXPECT_EQ(_gate.message(), QString::fromUtf8(t.message));
+    }
+    _now += std::chrono::milliseconds(20'500);
+    EXPECT_EQ(_gate.message(), "Too many wrong PINs. Try again in 40 s.");
+    // A page opened meanwhile shows the lockout at once.
+    _gate.openPrompt();
+    EXPECT_EQ(_gate.message(), "Too many wrong PINs. Try again in 40 s.");
+
+    _now += std::chrono::seconds(40);
+    QSignalSpy messages(&_gate, &OperatorPinGate::messageChanged);
+    Q_EMIT _gate.lockChanged();  // what the gate's own timer tells at the end of the lockout
+    EXPECT_EQ(_gate.message(), "");
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_TRUE(_gate.unlock(QStringLiteral("1234")));
+    EXPECT_EQ(_gate.message(), "");
+}
+
+TEST_F(PinGate, AnUnreadableSettingSaysSoAndOpensNothing)
+{
+    OperatorPinSetting setting;
+    setting.kind = OperatorPinSetting::Kind::unreadable;
+    OperatorPinGate shut(setting);
+    shut.openPrompt();
+    const QString unreadable = QStringLiteral("The operator PIN setting could not be read. See the kiosk's log.");
+    EXPECT_EQ(shut.message(), unreadable);
+    EXPECT_FALSE(shut.unlock(QString()));
+    EXPECT_EQ(shut.message(), unreadable);
+}
+
+TEST_F(PinGate, TheInstructionNamesThePageItGuards)
+{
+    EXPECT_EQ(_gate.instruction(QStringLiteral("status")), "Enter the operator PIN to open the service status page.");
+    EXPECT_EQ(_gate.instruction(QStringLiteral("config")), "Enter the operator PIN to open the configuration page.");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The service status page: every card's outcome against real peers on 127.0.0.1, the short failure
 // texts, and the test page on a printer port that is a file.
-#include "ui/status/view_models/api_reachability.h"
+#include "data/services/http/http_status.h"
 #include "ui/status/view_models/status_view_model.h"
 
 #include "core/clock.h"
@@ -309,11 +309,11 @@ TEST(StatusErrors, FailuresAreShortenedToEightyCharacters)
         {"own failure", std::make_exception_ptr(ZelboException(twoHundred)),
          "Exception: " + QString::fromStdString(std::string(69, 'y')) + "..."},
         {"HTTP client's message, never cut",
-         std::make_exception_ptr(HttpClientError(HttpClientError::Kind::other, QString::fromStdString(twoHundred))),
+         std::make_exception_ptr(HttpError(HttpErrorKind::other, QString::fromStdString(twoHundred))),
          QString::fromStdString(twoHundred)},
         {"HTTP client without a message",
-         std::make_exception_ptr(HttpClientError(HttpClientError::Kind::connectionTimeout, {})), "connection timeout"},
-        {"TEF client's failure", std::make_exception_ptr(TefHttpError(TefHttpErrorKind::replyTimeout, {})),
+         std::make_exception_ptr(HttpError(HttpErrorKind::connectionTimeout, {})), "connection timeout"},
+        {"TEF client's failure", std::make_exception_ptr(HttpError(HttpErrorKind::replyTimeout, {})),
          "reply timeout"},
     };
     for (const Case& c : cases) {

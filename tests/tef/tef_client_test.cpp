@@ -187,7 +187,7 @@ struct FailingScenario {
     const char* name;
     QJsonObject scenario;
     // Expected HTTP failure kind and status; none means a format failure.
-    std::optional<TefHttpErrorKind> kind;
+    std::optional<HttpErrorKind> kind;
     std::optional<int> statusCode;
 };
 
@@ -221,11 +221,11 @@ TEST_P(TefFailingScenarios, EndTheCallWithTheMatchingFailure)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TefFailingScenarios,
     testing::Values(
-        FailingScenario{"Busy409", {{"scenario", "busy"}}, TefHttpErrorKind::badStatus, 409},
-        FailingScenario{"ServerError503", {{"scenario", "http-error"}, {"code", 503}}, TefHttpErrorKind::badStatus, 503},
-        FailingScenario{"BadRequest400", {{"scenario", "http-error"}, {"code", 400}}, TefHttpErrorKind::badStatus, 400},
-        FailingScenario{"Redirect302", {{"scenario", "http-error"}, {"code", 302}}, TefHttpErrorKind::badStatus, 302},
-        FailingScenario{"ConnectionDroppedAfterRequest", {{"scenario", "drop"}}, TefHttpErrorKind::other, {}},
+        FailingScenario{"Busy409", {{"scenario", "busy"}}, HttpErrorKind::badStatus, 409},
+        FailingScenario{"ServerError503", {{"scenario", "http-error"}, {"code", 503}}, HttpErrorKind::badStatus, 503},
+        FailingScenario{"BadRequest400", {{"scenario", "http-error"}, {"code", 400}}, HttpErrorKind::badStatus, 400},
+        FailingScenario{"Redirect302", {{"scenario", "http-error"}, {"code", 302}}, HttpErrorKind::badStatus, 302},
+        FailingScenario{"ConnectionDroppedAfterRequest", {{"scenario", "drop"}}, HttpErrorKind::other, {}},
         FailingScenario{"MalformedJson", {{"scenario", "malformed"}}, {}, {}},
         FailingScenario{"HtmlBody", {{"scenario", "not-json"}}, {}, {}},
         FailingScenario{"JsonArray", {{"scenario", "not-object"}}, {}, {}},
@@ -241,7 +241,7 @@ TEST_F(TefClientTest, APaymentWhoseConnectionDropsIsNeverSentAgain)
     for (int round = 1; round <= 5; ++round) {
         const auto error = httpErrorOf(awaitCall(client.pagamento(creditPayment)).error);
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->kind(), TefHttpErrorKind::other) << error->what();
+        EXPECT_EQ(error->kind(), HttpErrorKind::other) << error->what();
         EXPECT_EQ(simulator.requests().size(), round);
     }
 }
@@ -264,7 +264,7 @@ TEST_F(TefClientTest, WrongApiKeyIsABadStatus)
     TefClient client(simulator.baseUrl(), QStringLiteral("00000"));
     const auto error = httpErrorOf(awaitCall(client.health()).error);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind(), TefHttpErrorKind::badStatus);
+    EXPECT_EQ(error->kind(), HttpErrorKind::badStatus);
     EXPECT_EQ(error->statusCode(), 401);
 }
 
@@ -293,7 +293,7 @@ TEST_F(TefClientTest, ServiceThatNeverAnswersEndsWithAReplyTimeout)
     TefClient client = makeClient(10s, 300ms);
     const auto error = httpErrorOf(awaitCall(client.pagamento(creditPayment)).error);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind(), TefHttpErrorKind::replyTimeout) << error->what();
+    EXPECT_EQ(error->kind(), HttpErrorKind::replyTimeout) << error->what();
     EXPECT_EQ(error->message(), QStringLiteral("No reply from the TEF service within 300 ms"));
 }
 
@@ -314,7 +314,7 @@ TEST(TefClientTransport, ListenerThatNeverCompletesTheConnectionEndsWithAConnect
     TefClient client(listener.url(), QStringLiteral("12345"), 300ms, 10s);
     const auto error = httpErrorOf(awaitCall(client.health()).error);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind(), TefHttpErrorKind::connectionTimeout) << error->what();
+    EXPECT_EQ(error->kind(), HttpErrorKind::connectionTimeout) << error->what();
     EXPECT_EQ(error->message(), QStringLiteral("No connection to the TEF service within 300 ms"));
 }
 
@@ -323,7 +323,7 @@ TEST(TefClientTransport, RefusedConnectionIsAConnectionError)
     TefClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(test::closedPort())), QStringLiteral("12345"));
     const auto error = httpErrorOf(awaitCall(client.pagamento(creditPayment)).error);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind(), TefHttpErrorKind::connectionError) << error->what();
+    EXPECT_EQ(error->kind(), HttpErrorKind::connectionError) << error->what();
     EXPECT_EQ(error->statusCode(), std::nullopt);
 }
 
@@ -336,7 +336,7 @@ TEST_F(TefClientTest, DroppingTheClientEndsARunningCallAsCancelled)
     const auto outcome = QCoro::waitFor(std::move(call));
     const auto error = httpErrorOf(outcome.error);
     ASSERT_TRUE(error.has_value()) << test::describeOutcomeError(outcome.error);
-    EXPECT_EQ(error->kind(), TefHttpErrorKind::cancelled);
+    EXPECT_EQ(error->kind(), HttpErrorKind::cancelled);
 }
 
 }  // namespace

@@ -167,13 +167,13 @@ int closedPort()
     return port;
 }
 
-std::optional<TefHttpError> httpErrorOf(const std::exception_ptr& error)
+std::optional<HttpError> httpErrorOf(const std::exception_ptr& error)
 {
     if (!error)
         return std::nullopt;
     try {
         std::rethrow_exception(error);
-    } catch (const TefHttpError& httpError) {
+    } catch (const HttpError& httpError) {
         return httpError;
     } catch (...) {
         return std::nullopt;

@@ -92,8 +92,8 @@ Outcome<T> awaitCall(QCoro::Task<T> task)
     return QCoro::waitFor(captureOutcome(std::move(task)));
 }
 
-// The TefHttpError inside the failure, or none when it is another kind of failure or no failure.
-std::optional<TefHttpError> httpErrorOf(const std::exception_ptr& error);
+// The HttpError inside the failure, or none when it is another kind of failure or no failure.
+std::optional<HttpError> httpErrorOf(const std::exception_ptr& error);
 // The message of a TefFormatError inside the failure, or none.
 std::optional<std::string> formatErrorOf(const std::exception_ptr& error);
 // A failure as text for test messages ("no failure" when there is none).

@@ -42,13 +42,13 @@ ApplicationWindow {
     // kiosk comes up as fast as its first page allows (a page asked for before then is compiled on
     // the spot).
     readonly property var routeFiles: ({
-            "productList": "../products/widgets/ProductListScreen.qml",
-            "cart": "../cart/widgets/CartScreen.qml",
-            "productDetail": "../products/widgets/ProductDetailScreen.qml",
-            "payment": "../payment/widgets/PaymentScreen.qml",
-            "config": "../config/widgets/ConfigScreen.qml",
-            "status": "../status/widgets/StatusScreen.qml",
-            "operatorPin": "../shortcuts/widgets/OperatorPinPage.qml"
+            [Navigator.productListRoute]: "../products/widgets/ProductListScreen.qml",
+            [Navigator.cartRoute]: "../cart/widgets/CartScreen.qml",
+            [Navigator.productDetailRoute]: "../products/widgets/ProductDetailScreen.qml",
+            [Navigator.paymentRoute]: "../payment/widgets/PaymentScreen.qml",
+            [Navigator.configRoute]: "../config/widgets/ConfigScreen.qml",
+            [Navigator.statusRoute]: "../status/widgets/StatusScreen.qml",
+            [Navigator.operatorPinRoute]: "../shortcuts/widgets/OperatorPinPage.qml"
         })
     // Route name -> its compiled page, filled by page().
     property var routes: ({})
@@ -119,6 +119,10 @@ ApplicationWindow {
         function onHomeRequested() {
             pictureMove.finish();
             navigator.pop(null);
+        }
+        // The next customer starts in Portuguese.
+        function onOrderFinished() {
+            Language.reset();
         }
     }
     Binding {

@@ -1,7 +1,5 @@
 #include "ui/app/navigator.h"
 
-#include "ui/app/language.h"
-
 #include <QQmlEngine>
 
 namespace zelbo {
@@ -40,7 +38,7 @@ void Navigator::openOperatorPin(const QString& target, QObject* gate)
 void Navigator::finishOrder()
 {
     Q_EMIT homeRequested();
-    Language::apply(QString::fromLatin1(Language::defaultCode));
+    Q_EMIT orderFinished();
 }
 
 void Navigator::_push(const QString& route, const QVariantMap& properties)

@@ -21,9 +21,18 @@ class Navigator : public QObject {
     QML_SINGLETON
     // Pages on the stack, the welcome page included; the shell keeps it current.
     Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
+    // The route names below, for the shell's table of pages and the PIN page's target.
+    Q_PROPERTY(QString productListRoute READ productListRouteName CONSTANT)
+    Q_PROPERTY(QString productDetailRoute READ productDetailRouteName CONSTANT)
+    Q_PROPERTY(QString cartRoute READ cartRouteName CONSTANT)
+    Q_PROPERTY(QString paymentRoute READ paymentRouteName CONSTANT)
+    Q_PROPERTY(QString configRoute READ configRouteName CONSTANT)
+    Q_PROPERTY(QString statusRoute READ statusRouteName CONSTANT)
+    Q_PROPERTY(QString operatorPinRoute READ operatorPinRouteName CONSTANT)
 
 public:
-    // Route names of the pages the shell can push.
+    // Route names of the pages the shell can push: declared here only (QML reads them as the
+    // properties above).
     static constexpr const char* productListRoute = "productList";
     static constexpr const char* productDetailRoute = "productDetail";
     static constexpr const char* cartRoute = "cart";
@@ -31,6 +40,14 @@ public:
     static constexpr const char* configRoute = "config";
     static constexpr const char* statusRoute = "status";
     static constexpr const char* operatorPinRoute = "operatorPin";
+
+    static QString productListRouteName() { return QString::fromLatin1(productListRoute); }
+    static QString productDetailRouteName() { return QString::fromLatin1(productDetailRoute); }
+    static QString cartRouteName() { return QString::fromLatin1(cartRoute); }
+    static QString paymentRouteName() { return QString::fromLatin1(paymentRoute); }
+    static QString configRouteName() { return QString::fromLatin1(configRoute); }
+    static QString statusRouteName() { return QString::fromLatin1(statusRoute); }
+    static QString operatorPinRouteName() { return QString::fromLatin1(operatorPinRoute); }
 
     explicit Navigator(QObject* parent = nullptr);
     // The engine's instance; null when that engine has not made one.
@@ -57,14 +74,16 @@ public:
     // error view's cancel button, the detail after adding to the cart); nothing on the welcome page
     // or while the top page holds back navigation.
     Q_INVOKABLE void back() { Q_EMIT backRequested(); }
-    // The success view's finish button: every page above the welcome page closes, and the kiosk
-    // returns to Portuguese for the next customer.
+    // The success view's finish button: every page above the welcome page closes, and the order is
+    // announced as finished (the shell then returns the language to Portuguese for the next customer).
     Q_INVOKABLE void finishOrder();
 
 signals:
     void pushRequested(const QString& route, const QVariantMap& properties);
     void backRequested();
     void homeRequested();
+    // The customer finished their order (after homeRequested).
+    void orderFinished();
     void depthChanged();
 
 private:

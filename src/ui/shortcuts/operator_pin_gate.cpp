@@ -1,6 +1,7 @@
 #include "ui/shortcuts/operator_pin_gate.h"
 
 #include "core/log.h"
+#include "ui/app/navigator.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -94,6 +95,79 @@ OperatorPinGate::OperatorPinGate(OperatorPinSetting setting, SteadyClock clock, 
         _clock = [] { return std::chrono::steady_clock::now(); };
     _unlockTimer.setSingleShot(true);
     connect(&_unlockTimer, &QTimer::timeout, this, &OperatorPinGate::lockChanged);
+    _countdown.setInterval(std::chrono::seconds(1));
+    connect(&_countdown, &QTimer::timeout, this, [this] {
+        if (_notice == Notice::lockedOut)
+            emit messageChanged();
+    });
+    connect(this, &OperatorPinGate::lockChanged, this, &OperatorPinGate::_onLockChanged);
+}
+
+void OperatorPinGate::_onLockChanged()
+{
+    if (locked()) {
+        _countdown.start();
+        return;
+    }
+    _countdown.stop();
+    if (_notice == Notice::lockedOut)
+        _setNotice(Notice::none);
+}
+
+void OperatorPinGate::_setNotice(Notice notice)
+{
+    // The countdown's text changes even when the notice stays: always told.
+    _notice = notice;
+    emit messageChanged();
+}
+
+QString OperatorPinGate::message() const
+{
+    switch (_notice) {
+    case Notice::none:
+        break;
+    case Notice::wrongPin: {
+        const int left = attemptsLeft();
+        return QStringLiteral("Wrong PIN. %1 %2").arg(left).arg(left == 1 ? QStringLiteral("try left.")
+                                                                            : QStringLiteral("tries left."));
+    }
+    case Notice::lockedOut:
+        return QStringLiteral("Too many wrong PINs. Try again in %1 s.").arg(secondsLeft());
+    case Notice::unavailable:
+        return QStringLiteral("The operator PIN setting could not be read. See the kiosk's log.");
+    }
+    return {};
+}
+
+void OperatorPinGate::openPrompt()
+{
+    if (unavailable())
+        _setNotice(Notice::unavailable);
+    else if (locked())
+        _setNotice(Notice::lockedOut);
+    else
+        _setNotice(Notice::none);
+}
+
+bool OperatorPinGate::unlock(const QString& pin)
+{
+    const Verdict verdict = verify(pin);
+    if (verdict == Verdict::accepted)
+        _setNotice(Notice::none);
+    else if (verdict == Verdict::unavailable)
+        _setNotice(Notice::unavailable);
+    else if (verdict == Verdict::locked || locked())
+        _setNotice(Notice::lockedOut);
+    else
+        _setNotice(Notice::wrongPin);
+    return verdict == Verdict::accepted;
+}
+
+QString OperatorPinGate::instruction(const QString& target) const
+{
+    return target == QLatin1String(Navigator::statusRoute)
+               ? QStringLiteral("Enter the operator PIN to open the service status page.")
+               : QStringLiteral("Enter the operator PIN to open the configuration page.");
 }
 
 bool OperatorPinGate::_lockoutOver() const
@@ -153,21 +227,6 @@ OperatorPinGate::Verdict OperatorPinGate::verify(const QString& pin)
                   .arg(maxAttempts));
     emit lockChanged();
     return Verdict::locked;
-}
-
-QString OperatorPinGate::attempt(const QString& pin)
-{
-    switch (verify(pin)) {
-    case Verdict::accepted:
-        return QStringLiteral("accepted");
-    case Verdict::rejected:
-        return QStringLiteral("rejected");
-    case Verdict::locked:
-        return QStringLiteral("locked");
-    case Verdict::unavailable:
-        break;
-    }
-    return QStringLiteral("unavailable");
 }
 
 }  // namespace zelbo

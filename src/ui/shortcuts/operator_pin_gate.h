@@ -42,7 +42,8 @@ struct OperatorPinSetting {
 OperatorPinSetting operatorPinSettingFrom(const QStringList& arguments,
                                           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
-// Checks PINs typed on the PIN page. Lives for the whole run, so wrong tries count across pages.
+// Checks PINs typed on the PIN page and says what the page shows under the field. Lives for the
+// whole run, so wrong tries count across pages.
 class OperatorPinGate : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -52,6 +53,9 @@ class OperatorPinGate : public QObject {
     Q_PROPERTY(bool unavailable READ unavailable CONSTANT)
     Q_PROPERTY(bool locked READ locked NOTIFY lockChanged)
     Q_PROPERTY(int attemptsLeft READ attemptsLeft NOTIFY lockChanged)
+    // The line under the PIN field: the outcome of the last try ("Wrong PIN. 4 tries left."), the
+    // lockout with its countdown in seconds, or why no PIN can open the pages; empty otherwise.
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
 
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -70,20 +74,33 @@ public:
     bool locked() const;
     int attemptsLeft() const;
     // Whole seconds until the prompt is accepted again (0 when it is not refused).
-    Q_INVOKABLE int secondsLeft() const;
+    int secondsLeft() const;
+    QString message() const;
 
     // Compares in constant time. While the prompt is refused even the right PIN is refused; the fifth
     // wrong PIN in a row refuses it for a minute (and answers locked).
     Verdict verify(const QString& pin);
-    // verify() for the PIN page: "accepted", "rejected", "locked" or "unavailable".
-    Q_INVOKABLE QString attempt(const QString& pin);
+
+    // A PIN page opened: its message starts as the gate's state says (the lockout or an unreadable
+    // setting), empty otherwise.
+    Q_INVOKABLE void openPrompt();
+    // verify() for the PIN page: true when the PIN opens the page; otherwise the message says why not.
+    Q_INVOKABLE bool unlock(const QString& pin);
+    // The line above the PIN field for the page it guards ("config" or "status").
+    Q_INVOKABLE QString instruction(const QString& target) const;
 
 signals:
     void lockChanged();
+    void messageChanged();
 
 private:
+    // What the message says.
+    enum class Notice { none, wrongPin, lockedOut, unavailable };
+
     // A lockout that has run out: the count of wrong tries starts again.
     bool _lockoutOver() const;
+    void _setNotice(Notice notice);
+    void _onLockChanged();
 
     OperatorPinSetting _setting;
     SteadyClock _clock;
@@ -91,6 +108,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> _lockedUntil;
     // Tells the page when a lockout ends.
     QTimer _unlockTimer;
+    // Once a second while locked out: the countdown of the message.
+    QTimer _countdown;
+    Notice _notice = Notice::none;
 };
 
 // The process's one gate, from the environment and the command line.

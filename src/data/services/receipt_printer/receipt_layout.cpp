@@ -146,4 +146,29 @@ void printReceipt(PrinterCommand& printer, const std::string& port, const OrderM
     closeQuietly(printer);
 }
 
+void printTestPage(PrinterCommand& printer, const std::string& port, const QString& now)
+{
+    printer.openPrinterPort(port);
+    try {
+        printer.initialize();
+        printer.center();
+        printer.enableBold();
+        printer.printText(u"=== PRINTER TEST ===");
+        printer.lineFeed();
+        printer.disableBold();
+        printLine(printer, QStringLiteral("Date: ") + now);
+        printLine(printer, QStringLiteral("Port: ") + QString::fromStdString(port));
+        printer.lineFeed();
+        printer.printText(u"Test OK");
+        printer.lineFeed();
+        printer.cancelCenter();
+        printer.lineFeed();
+        printer.cutPaper();
+    } catch (...) {
+        closeQuietly(printer);
+        throw;
+    }
+    closeQuietly(printer);
+}
+
 }  // namespace zelbo

@@ -1,5 +1,5 @@
 #pragma once
-// The customer receipt, line by line, in the printer's commands.
+// The customer receipt and the operator's test page, line by line, in the printer's commands.
 
 #include "data/services/tef/tef_models.h"
 #include "domain/models/order_models.h"
@@ -26,5 +26,10 @@ QString receiptPaymentMethod(const QString& paymentMethod);
 // Blocks for as long as the printer takes, plus the pause before the cut.
 void printReceipt(PrinterCommand& printer, const std::string& port, const OrderModel& order,
                   const std::optional<QString>& storeName, const TefTransacaoData& tef);
+
+// Prints the test page on `port`: centred, a bold title, `now` (the time as the operator reads it),
+// the port, "Test OK", then the cut. Opens and closes the port as printReceipt does; a failing close
+// after the cut is ignored (the page went out).
+void printTestPage(PrinterCommand& printer, const std::string& port, const QString& now);
 
 }  // namespace zelbo

@@ -1,7 +1,6 @@
 #pragma once
 // Container entries of the printer: its worker thread and the receipt printer service.
 
-#include "core/log.h"
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
 #include "data/services/receipt_printer/printer_worker.h"
@@ -23,26 +22,5 @@ inline const FutureProvider<std::shared_ptr<ReceiptPrinterService>> receiptPrint
         const auto config = co_await configRead;
         co_return ReceiptPrinterService::fromConfig(config, std::move(worker));
     }};
-
-// The receipt step of a paid order: prints its receipt when a printer is configured, logging a
-// failure as "Receipt printing failed: "; never fails and never changes what the customer sees.
-inline QCoro::Task<void> printCustomerReceipt(ProviderContainer* container, OrderModel order, TefTransacaoData tef)
-{
-    std::shared_ptr<ReceiptPrinterService> printer;
-    std::optional<db::ZelboConfigData> config;
-    try {
-        auto awaitingPrinter = container->future(receiptPrinterProvider);
-        printer = co_await awaitingPrinter;
-        if (!printer)
-            co_return;
-        auto awaitingConfig = container->future(zelboConfigProvider);
-        config = co_await awaitingConfig;
-    } catch (...) {
-        log::line("Receipt printing failed: " + log::describe(std::current_exception()));
-        co_return;
-    }
-    auto printing = printReceiptIfConfigured(std::move(printer), std::move(config), std::move(order), std::move(tef));
-    co_await printing;
-}
 
 }  // namespace zelbo

@@ -1,11 +1,7 @@
 #include "data/services/receipt_printer/receipt_printer_service.h"
 
-#include "core/log.h"
 #include "data/services/receipt_printer/receipt_layout.h"
 
-#include <nlohmann/json.hpp>
-
-#include <exception>
 #include <utility>
 
 namespace zelbo {
@@ -38,30 +34,13 @@ QCoro::Task<void> ReceiptPrinterService::printOrderReceipt(OrderModel order, std
     co_await printing;
 }
 
-std::optional<QString> receiptStoreName(const QString& storeConfiguration)
+QCoro::Task<void> ReceiptPrinterService::printTestPage(QString now)
 {
-    const nlohmann::json parsed = nlohmann::json::parse(storeConfiguration.toStdString(), nullptr, false);
-    if (!parsed.is_object())
-        return std::nullopt;
-    const auto name = parsed.find("storeName");
-    if (name == parsed.end() || !name->is_string())
-        return std::nullopt;
-    return QString::fromStdString(name->get<std::string>());
-}
-
-QCoro::Task<void> printReceiptIfConfigured(std::shared_ptr<ReceiptPrinterService> printer,
-                                           std::optional<db::ZelboConfigData> config, OrderModel order,
-                                           TefTransacaoData tef)
-{
-    if (!printer)
-        co_return;
-    const std::optional<QString> storeName = config ? receiptStoreName(config->storeConfiguration) : std::nullopt;
-    try {
-        auto printing = printer->printOrderReceipt(std::move(order), storeName, std::move(tef));
-        co_await printing;
-    } catch (...) {
-        log::line("Receipt printing failed: " + log::describe(std::current_exception()));
-    }
+    auto job = [port = _printerPort.toStdString(), now = std::move(now)](PrinterCommand& printer) {
+        zelbo::printTestPage(printer, port, now);
+    };
+    auto printing = _worker->run(_command, std::move(job));
+    co_await printing;
 }
 
 }  // namespace zelbo

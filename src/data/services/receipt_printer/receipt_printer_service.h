@@ -1,5 +1,6 @@
 #pragma once
-// Prints customer receipts on the configured thermal printer, away from the user-interface loop.
+// Prints customer receipts and the operator's test page on the configured thermal printer, away from
+// the user-interface loop.
 
 #include "data/database/tables/zelbo_config_table.h"
 #include "data/services/receipt_printer/printer_worker.h"
@@ -16,7 +17,7 @@
 
 namespace zelbo {
 
-// The receipt printer of the kiosk: its command set and its port, both fixed at creation. Receipts run
+// The receipt printer of the kiosk: its command set and its port, both fixed at creation. Pages run
 // on the printer worker, one job at a time, so they never interleave with other printer output and the
 // pause before the cut never holds up the screen. Call from the UI thread.
 class ReceiptPrinterService {
@@ -35,22 +36,14 @@ public:
     // Prints one receipt: completes once it is written and the port closed, or fails with the error
     // of the step that failed (the port is closed then too).
     QCoro::Task<void> printOrderReceipt(OrderModel order, std::optional<QString> storeName, TefTransacaoData tef);
+    // Prints the operator's test page, `now` being the time printed on it; completes or fails as
+    // printOrderReceipt does.
+    QCoro::Task<void> printTestPage(QString now);
 
 private:
     std::shared_ptr<BematechPrinterCommand> _command;
     QString _printerPort;
     std::shared_ptr<PrinterWorker> _worker;
 };
-
-// The store name of the receipt header: the text under "storeName" in the store configuration JSON;
-// nothing when the JSON is unreadable, not an object, or holds no text there.
-std::optional<QString> receiptStoreName(const QString& storeConfiguration);
-
-// The receipt step after a payment: prints the order's receipt when a printer is configured, with
-// the store name from the configuration row. Silent without a printer; a printing failure is logged
-// as "Receipt printing failed: " and its text. Never fails.
-QCoro::Task<void> printReceiptIfConfigured(std::shared_ptr<ReceiptPrinterService> printer,
-                                           std::optional<db::ZelboConfigData> config, OrderModel order,
-                                           TefTransacaoData tef);
 
 }  // namespace zelbo

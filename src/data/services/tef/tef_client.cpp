@@ -73,11 +73,11 @@ bool isJsonContentType(const QByteArray& header)
 {
     const QNetworkReply::NetworkError error = reply.error();
     if (error == QNetworkReply::OperationCanceledError)
-        throw TefHttpError(TefHttpErrorKind::cancelled, QStringLiteral("The TEF request was cancelled"));
+        throw HttpError(HttpErrorKind::cancelled, QStringLiteral("The TEF request was cancelled"));
     // Network and proxy failures before the request went out mean the service was not reached.
     if (!progress.requestSent && error < QNetworkReply::ContentAccessDenied)
-        throw TefHttpError(TefHttpErrorKind::connectionError, reply.errorString());
-    throw TefHttpError(TefHttpErrorKind::other, reply.errorString());
+        throw HttpError(HttpErrorKind::connectionError, reply.errorString());
+    throw HttpError(HttpErrorKind::other, reply.errorString());
 }
 
 nlohmann::json readJsonObject(QNetworkReply& reply)
@@ -220,10 +220,10 @@ QCoro::Task<nlohmann::json> TefClient::_exchange(QByteArray verb, QString path, 
 
     switch (progress->expired) {
     case ExchangeProgress::Expired::connect:
-        throw TefHttpError(TefHttpErrorKind::connectionTimeout,
+        throw HttpError(HttpErrorKind::connectionTimeout,
             QStringLiteral("No connection to the TEF service within %1").arg(formatLimit(connectLimit)));
     case ExchangeProgress::Expired::reply:
-        throw TefHttpError(TefHttpErrorKind::replyTimeout,
+        throw HttpError(HttpErrorKind::replyTimeout,
             QStringLiteral("No reply from the TEF service within %1").arg(formatLimit(replyLimit)));
     case ExchangeProgress::Expired::none:
         break;
@@ -234,7 +234,7 @@ QCoro::Task<nlohmann::json> TefClient::_exchange(QByteArray verb, QString path, 
         const int statusCode = statusAttribute.toInt();
         if (statusCode < 200 || statusCode > 299) {
             const QString reason = rawReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-            throw TefHttpError(TefHttpErrorKind::badStatus,
+            throw HttpError(HttpErrorKind::badStatus,
                 QStringLiteral("HTTP %1 %2").arg(statusCode).arg(reason).trimmed(), statusCode);
         }
     }

@@ -20,7 +20,7 @@ class QNetworkAccessManager;
 namespace zelbo {
 
 // Calls "/init", "/pagamento", "/status" and "/health" of one TEF service. Lives on the UI thread.
-// A call either yields its reply record or throws TefHttpError (transport, status, time-outs) or
+// A call either yields its reply record or throws HttpError (transport, status, time-outs) or
 // TefFormatError (a reply that cannot be read). The client neither retries nor logs.
 class TefClient {
 public:

@@ -79,13 +79,12 @@ void CartViewModel::clearCart()
 
 void CartViewModel::_publish(CartState next)
 {
-    // Every operation is announced; the screens only redraw for a real change (an equal state, from
-    // an unknown id or the clearing of an empty cart, is taken as the current one all the same).
+    // The screens only redraw for a real change (an equal state, from an unknown id or the clearing
+    // of an empty cart, is taken as the current one all the same).
     const bool changed = !(next == _state);
     _state = std::move(next);
     if (changed)
         emit stateChanged();
-    emit statePublished();
 }
 
 }  // namespace zelbo

@@ -10,9 +10,9 @@
 
 namespace zelbo {
 
-// Owns one CartState; every operation builds a new state and publishes it (statePublished, once per
-// operation, even when the new state equals the old one). The properties' signal fires only when
-// the state really changed, so screens redraw only then. Lives on the event loop's thread.
+// Owns one CartState; every operation builds a new state and publishes it. The properties' signal
+// fires only when the state really changed, so screens redraw only then. Lives on the event loop's
+// thread.
 class CartViewModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -57,8 +57,6 @@ public:
 signals:
     // The published state changed (what the properties notify).
     void stateChanged();
-    // An operation published its state, changed or not (clearing an empty cart publishes it again).
-    void statePublished();
 
 private:
     void _publish(CartState next);

@@ -14,7 +14,7 @@ class QVariantAnimation;
 namespace zelbo {
 
 // The theme the screens bind to (one per QML engine). It starts as the light theme of the default
-// colours; applyBranding swaps in the branded theme, and every binding follows at once.
+// colours; setTheme(fromBranding(...)) swaps in the branded theme, and every binding follows.
 // In QML: `color: AppTheme.colorScheme.primary`, `font: AppTheme.textTheme.bodyLarge.font`,
 // `radius: AppTheme.card.radius`. From C++: engine.singletonInstance<AppTheme*>(qmlTypeId("Zelbo", 1, 0,
 // "AppTheme")).
@@ -58,8 +58,6 @@ public:
     void setTransitionDuration(int milliseconds);
     // The theme `t` of the way from `from` to `to` (0..1): colours blended, everything else `to`'s.
     static ThemeData lerp(const ThemeData& from, const ThemeData& to, qreal t);
-    // Shows the branding's colours from now on.
-    void applyBranding(const BrandingConfig& config) { setTheme(fromBranding(config)); }
 
     ColorScheme colorScheme() const { return _theme.colorScheme; }
     QColor pageBackground() const { return _theme.pageBackground; }

@@ -17,26 +17,20 @@ class Icons : public QObject {
     Q_PROPERTY(QString arrowBack READ arrowBack CONSTANT)
     Q_PROPERTY(QString arrowForwardIos READ arrowForwardIos CONSTANT)
     Q_PROPERTY(QString shoppingCart READ shoppingCart CONSTANT)
-    Q_PROPERTY(QString removeShoppingCart READ removeShoppingCart CONSTANT)
     Q_PROPERTY(QString category READ category CONSTANT)
     Q_PROPERTY(QString search READ search CONSTANT)
     Q_PROPERTY(QString close READ close CONSTANT)
-    Q_PROPERTY(QString check READ check CONSTANT)
     Q_PROPERTY(QString checkCircle READ checkCircle CONSTANT)
     Q_PROPERTY(QString tune READ tune CONSTANT)
     Q_PROPERTY(QString add READ add CONSTANT)
     Q_PROPERTY(QString remove READ remove CONSTANT)
-    Q_PROPERTY(QString deleteOutline READ deleteOutline CONSTANT)
     Q_PROPERTY(QString deleteIcon READ deleteIcon CONSTANT)
     Q_PROPERTY(QString creditCard READ creditCard CONSTANT)
     Q_PROPERTY(QString qrCode READ qrCode CONSTANT)
     Q_PROPERTY(QString error READ error CONSTANT)
     Q_PROPERTY(QString errorOutline READ errorOutline CONSTANT)
-    Q_PROPERTY(QString image READ image CONSTANT)
-    Q_PROPERTY(QString brokenImage READ brokenImage CONSTANT)
     Q_PROPERTY(QString fastfood READ fastfood CONSTANT)
     Q_PROPERTY(QString info READ info CONSTANT)
-    Q_PROPERTY(QString settings READ settings CONSTANT)
     Q_PROPERTY(QString refresh READ refresh CONSTANT)
     Q_PROPERTY(QString print READ print CONSTANT)
     Q_PROPERTY(QString lock READ lock CONSTANT)
@@ -54,26 +48,20 @@ public:
     static QString arrowBack() { return QString(QChar(0xe5c4)); }
     static QString arrowForwardIos() { return QString(QChar(0xe5e1)); }
     static QString shoppingCart() { return QString(QChar(0xe8cc)); }
-    static QString removeShoppingCart() { return QString(QChar(0xe928)); }
     static QString category() { return QString(QChar(0xe574)); }
     static QString search() { return QString(QChar(0xe8b6)); }
     static QString close() { return QString(QChar(0xe5cd)); }
-    static QString check() { return QString(QChar(0xe5ca)); }
     static QString checkCircle() { return QString(QChar(0xe86c)); }
     static QString tune() { return QString(QChar(0xe429)); }
     static QString add() { return QString(QChar(0xe145)); }
     static QString remove() { return QString(QChar(0xe15b)); }
-    static QString deleteOutline() { return QString(QChar(0xe92e)); }
     static QString deleteIcon() { return QString(QChar(0xe872)); }
     static QString creditCard() { return QString(QChar(0xe870)); }
     static QString qrCode() { return QString(QChar(0xef6b)); }
     static QString error() { return QString(QChar(0xe000)); }
     static QString errorOutline() { return QString(QChar(0xe001)); }
-    static QString image() { return QString(QChar(0xe3f4)); }
-    static QString brokenImage() { return QString(QChar(0xe3ad)); }
     static QString fastfood() { return QString(QChar(0xe57a)); }
     static QString info() { return QString(QChar(0xe88e)); }
-    static QString settings() { return QString(QChar(0xe8b8)); }
     static QString refresh() { return QString(QChar(0xe5d5)); }
     static QString print() { return QString(QChar(0xe8ad)); }
     static QString lock() { return QString(QChar(0xe897)); }

@@ -45,18 +45,19 @@ QString paymentErrorMessage(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const TefHttpError& httpError) {
-        if (httpError.kind() == TefHttpErrorKind::badStatus && httpError.statusCode() == 409)
+    } catch (const HttpError& httpError) {
+        if (httpError.kind() == HttpErrorKind::badStatus && httpError.statusCode() == 409)
             return payment_texts::busy;
         switch (httpError.kind()) {
-        case TefHttpErrorKind::replyTimeout:
+        case HttpErrorKind::replyTimeout:
             return payment_texts::replyTimeout;
-        case TefHttpErrorKind::connectionError:
-        case TefHttpErrorKind::connectionTimeout:
+        case HttpErrorKind::connectionError:
+        case HttpErrorKind::connectionTimeout:
             return payment_texts::unreachable;
-        case TefHttpErrorKind::badStatus:
-        case TefHttpErrorKind::cancelled:
-        case TefHttpErrorKind::other:
+        case HttpErrorKind::badStatus:
+        case HttpErrorKind::invalidUrl:
+        case HttpErrorKind::cancelled:
+        case HttpErrorKind::other:
             break;
         }
         const QString description = httpError.message();

@@ -20,16 +20,16 @@ QString traceStatusFor(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const TefHttpError& httpError) {
+    } catch (const HttpError& httpError) {
         if (httpError.statusCode() == 409)
             return QStringLiteral("resource_exhausted");
         switch (httpError.kind()) {
-        case TefHttpErrorKind::replyTimeout:
+        case HttpErrorKind::replyTimeout:
             return QStringLiteral("deadline_exceeded");
-        case TefHttpErrorKind::connectionError:
-        case TefHttpErrorKind::connectionTimeout:
+        case HttpErrorKind::connectionError:
+        case HttpErrorKind::connectionTimeout:
             return QStringLiteral("unavailable");
-        case TefHttpErrorKind::cancelled:
+        case HttpErrorKind::cancelled:
             return QStringLiteral("cancelled");
         default:
             return QStringLiteral("unknown");
@@ -44,8 +44,8 @@ QString failureKindOf(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const TefHttpError& httpError) {
-        QString kind = tefHttpErrorKindName(httpError.kind());
+    } catch (const HttpError& httpError) {
+        QString kind = httpErrorKindName(httpError.kind());
         if (httpError.statusCode())
             kind += QLatin1Char(' ') + QString::number(*httpError.statusCode());
         return kind;
@@ -89,61 +89,9 @@ PaymentViewModel::PaymentViewModel(double amount, QString languageCode, Provider
 
 PaymentViewModel::~PaymentViewModel() = default;
 
-QString PaymentViewModel::formattedAmount() const
-{
-    return formatMoney(_amount);
-}
-
 QList<PaymentMethod> PaymentViewModel::getAvailablePaymentMethods() const
 {
     return PaymentMethod::offered();
-}
-
-QVariantList PaymentViewModel::availablePaymentMethodsForQml() const
-{
-    QVariantList out;
-    for (const PaymentMethod& method : getAvailablePaymentMethods()) {
-        out.append(QVariantMap{
-            {QStringLiteral("id"), method.id()},
-            {QStringLiteral("type"), paymentMethodTypeText(method.type())},
-            {QStringLiteral("enabled"), method.enabled()},
-        });
-    }
-    return out;
-}
-
-QString PaymentViewModel::selectedMethod() const
-{
-    if (const auto* processing = std::get_if<PaymentProcessing>(&_state))
-        return paymentMethodTypeText(processing->selectedMethod);
-    return {};
-}
-
-QString PaymentViewModel::statusMessage() const
-{
-    if (const auto* processing = std::get_if<PaymentProcessing>(&_state))
-        return processing->statusMessage;
-    return {};
-}
-
-QString PaymentViewModel::orderNumber() const
-{
-    if (const auto* success = std::get_if<PaymentSuccess>(&_state))
-        return success->orderNumber.value_or(QString());
-    return {};
-}
-
-bool PaymentViewModel::hasOrderNumber() const
-{
-    const auto* success = std::get_if<PaymentSuccess>(&_state);
-    return success && success->orderNumber.has_value();
-}
-
-QString PaymentViewModel::errorMessage() const
-{
-    if (const auto* error = std::get_if<PaymentError>(&_state))
-        return error->errorMessage;
-    return {};
 }
 
 void PaymentViewModel::selectPaymentMethod(const PaymentMethod& method)

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 
 #include <QCoro/QCoroTask>
 
@@ -31,20 +30,6 @@ class ProviderContainer;
 // approves after its screen was closed still gets its order recorded and its receipt printed.
 class PaymentViewModel : public QObject, public std::enable_shared_from_this<PaymentViewModel> {
     Q_OBJECT
-    Q_PROPERTY(double amount READ amount CONSTANT)
-    Q_PROPERTY(QString formattedAmount READ formattedAmount CONSTANT)
-    Q_PROPERTY(QString languageCode READ languageCode CONSTANT)
-    Q_PROPERTY(QVariantList availablePaymentMethods READ availablePaymentMethodsForQml CONSTANT)
-    Q_PROPERTY(QString stateKind READ stateKind NOTIFY stateChanged)
-    Q_PROPERTY(bool isIdle READ isIdle NOTIFY stateChanged)
-    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY stateChanged)
-    Q_PROPERTY(bool isSuccess READ isSuccess NOTIFY stateChanged)
-    Q_PROPERTY(bool isError READ isError NOTIFY stateChanged)
-    Q_PROPERTY(QString selectedMethod READ selectedMethod NOTIFY stateChanged)
-    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY stateChanged)
-    Q_PROPERTY(QString orderNumber READ orderNumber NOTIFY stateChanged)
-    Q_PROPERTY(bool hasOrderNumber READ hasOrderNumber NOTIFY stateChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY stateChanged)
 
 public:
     // A flow at PaymentIdle for `amount` (reais). The container supplies the TEF client and the
@@ -57,14 +42,10 @@ public:
     const PaymentState& state() const { return _state; }
 
     double amount() const { return _amount; }
-    // "R$ " and the amount with two decimals.
-    QString formattedAmount() const;
     const QString& languageCode() const { return _languageCode; }
 
     // Credit card, debit card and PIX, all enabled, in that order.
     QList<PaymentMethod> getAvailablePaymentMethods() const;
-    // The same as maps {id, type, enabled} for the method cards.
-    QVariantList availablePaymentMethodsForQml() const;
 
     // "idle", "processing", "success" or "error".
     QString stateKind() const { return paymentStateKind(_state); }
@@ -72,24 +53,15 @@ public:
     bool isProcessing() const { return std::holds_alternative<PaymentProcessing>(_state); }
     bool isSuccess() const { return std::holds_alternative<PaymentSuccess>(_state); }
     bool isError() const { return std::holds_alternative<PaymentError>(_state); }
-    // The method of the running payment ("credit_card", "debit_card", "pix"); empty otherwise.
-    QString selectedMethod() const;
-    // The running payment's status text; empty otherwise.
-    QString statusMessage() const;
-    // The recorded order's number after success; empty when there is none.
-    QString orderNumber() const;
-    bool hasOrderNumber() const;
-    // The failure's text in PaymentError; empty otherwise.
-    QString errorMessage() const;
 
     // Starts paying with the method's type and returns at once; the outcome arrives as state changes.
     // Ignored (with a log line) while a payment runs or after it succeeded.
     void selectPaymentMethod(const PaymentMethod& method);
     // The same for the method card with that id; false when no offered method has it.
-    Q_INVOKABLE bool selectPaymentMethodById(const QString& methodId);
+    bool selectPaymentMethodById(const QString& methodId);
     // Back to PaymentIdle from PaymentError (the try-again button). Ignored, with a log line, while a
     // payment runs or after it was approved.
-    Q_INVOKABLE void reset();
+    void reset();
 
 signals:
     // The published state changed.

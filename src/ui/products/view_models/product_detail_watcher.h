@@ -42,7 +42,6 @@ class ProductDetailWatcher : public EntryWatcher {
     Q_PROPERTY(QString observations READ observations NOTIFY detailChanged)
     // Characters typed against the limit: "12/200".
     Q_PROPERTY(QString observationsCounter READ observationsCounter NOTIFY detailChanged)
-    Q_PROPERTY(int observationsLimit READ observationsLimit CONSTANT)
 
     // The cart of the language: the top bar's icon shows while it holds something, with its units.
     Q_PROPERTY(bool cartHasItems READ cartHasItems NOTIFY cartChanged)
@@ -73,7 +72,6 @@ public:
     QString formattedTotal() const;
     QString observations() const;
     QString observationsCounter() const;
-    int observationsLimit() const { return maxObservationsLength; }
 
     bool cartHasItems() const { return _cart && _cart->isNotEmpty(); }
     QString cartBadgeText() const { return _cart ? QString::number(_cart->totalItems()) : QString(); }

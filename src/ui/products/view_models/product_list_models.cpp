@@ -71,15 +71,6 @@ QHash<int, QByteArray> ProductGridModel::roleNames() const
     };
 }
 
-int ProductGridModel::indexOfId(const QString& productId) const
-{
-    for (std::size_t i = 0; i < _products.size(); ++i) {
-        if (_products[i].id() == productId)
-            return int(i);
-    }
-    return -1;
-}
-
 void ProductGridModel::setProducts(const std::vector<Product>& products)
 {
     const int before = count();

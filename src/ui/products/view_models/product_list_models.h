@@ -45,8 +45,6 @@ public:
     const std::vector<Product>& products() const { return _products; }
     // Shows `products` from now on.
     void setProducts(const std::vector<Product>& products);
-    // The row of the product with this id, or -1.
-    Q_INVOKABLE int indexOfId(const QString& productId) const;
 
     // Above this many separate runs of removed or inserted rows, a new list rewrites the rows.
     static constexpr int maxChangeRuns = 24;

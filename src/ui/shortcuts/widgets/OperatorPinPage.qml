@@ -14,59 +14,29 @@ ZelboPage {
     Accessible.role: Accessible.Pane
     Accessible.name: title
 
-    // The process's gate (KeyboardShortcutHandler.pinGate).
+    // The process's gate (KeyboardShortcutHandler.pinGate): it checks the PIN and says what the
+    // page shows under the field.
     required property var gate
-    // The page to open once the PIN is right: "config" or "status".
+    // The page to open once the PIN is right: Navigator.configRoute or Navigator.statusRoute.
     required property string target
-    property string message: ""
-
 
     function unlock() {
-        const verdict = gate.attempt(pinField.text)
+        const accepted = gate.unlock(pinField.text)
         pinField.text = ""
-        if (verdict === "accepted") {
-            message = ""
+        if (accepted) {
             const target = page.target
             // The PIN page gives its place to the page it guarded.
             Navigator.back()
-            if (target === "status")
+            if (target === Navigator.statusRoute)
                 Navigator.openStatus()
             else
                 Navigator.openConfig()
-        } else {
-            showVerdict(verdict)
         }
-    }
-    function showVerdict(verdict) {
-        if (verdict === "unavailable")
-            message = "The operator PIN setting could not be read. See the kiosk's log."
-        else if (verdict === "locked" || gate.locked)
-            message = "Too many wrong PINs. Try again in " + gate.secondsLeft() + " s."
-        else
-            message = "Wrong PIN. " + gate.attemptsLeft + (gate.attemptsLeft === 1 ? " try left." : " tries left.")
     }
 
     Component.onCompleted: {
-        if (gate.unavailable)
-            showVerdict("unavailable")
-        else if (gate.locked)
-            showVerdict("locked")
+        gate.openPrompt()
         pinField.forceActiveFocus()
-    }
-
-    // The countdown while the prompt is refused.
-    Timer {
-        interval: 1000
-        repeat: true
-        running: page.gate.locked
-        onTriggered: page.showVerdict("locked")
-    }
-    Connections {
-        target: page.gate
-        function onLockChanged() {
-            if (!page.gate.locked && page.message.startsWith("Too many"))
-                page.message = ""
-        }
     }
 
     ColumnLayout {
@@ -84,8 +54,7 @@ ZelboPage {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: page.target === "status" ? "Enter the operator PIN to open the service status page."
-                                           : "Enter the operator PIN to open the configuration page."
+            text: page.gate.instruction(page.target)
             font.pixelSize: 30 * ScreenScale.sp
         }
         TextField {
@@ -119,10 +88,10 @@ ZelboPage {
         Label {
             objectName: "pinMessage"
             Layout.fillWidth: true
-            visible: page.message.length > 0
+            visible: text.length > 0
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: page.message
+            text: page.gate.message
             color: NamedColors.red700
             font.pixelSize: 26 * ScreenScale.sp
         }

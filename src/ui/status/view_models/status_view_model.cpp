@@ -4,15 +4,14 @@
 #include "core/log.h"
 #include "data/database/database_providers.h"
 #include "data/repositories/payment_journal_providers.h"
+#include "data/services/http/http_status.h"
 #include "data/services/minio/minio_providers.h"
 #include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
-#include "ui/status/view_models/api_reachability.h"
 
 #include <QPointer>
 
 #include <optional>
-#include <string_view>
 
 namespace zelbo {
 namespace {
@@ -22,11 +21,6 @@ namespace {
 QString tefDetails(const QUrl& url)
 {
     return url.port() >= 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
-}
-
-std::u16string_view units(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 ServiceState okState(ServiceState card, QString message)
@@ -43,41 +37,6 @@ ServiceState errorState(ServiceState card, QString message)
     return card;
 }
 
-// The test page: centred, bold title, the time, the port, "Test OK", then the cut.
-void printTestPage(PrinterCommand& printer, const std::string& port, const QString& now)
-{
-    printer.openPrinterPort(port);
-    try {
-        printer.initialize();
-        printer.center();
-        printer.enableBold();
-        printer.printText(u"=== PRINTER TEST ===");
-        printer.lineFeed();
-        printer.disableBold();
-        printer.printText(units(QStringLiteral("Date: ") + now));
-        printer.lineFeed();
-        printer.printText(units(QStringLiteral("Port: ") + QString::fromStdString(port)));
-        printer.lineFeed();
-        printer.lineFeed();
-        printer.printText(u"Test OK");
-        printer.lineFeed();
-        printer.cancelCenter();
-        printer.lineFeed();
-        printer.cutPaper();
-    } catch (...) {
-        try {
-            printer.closePrinterPort();
-        } catch (...) {
-        }
-        throw;
-    }
-    try {
-        printer.closePrinterPort();
-    } catch (...) {
-        // The page went out; a failing close changes nothing for the operator.
-    }
-}
-
 }  // namespace
 
 StatusViewModel::StatusViewModel(ProviderContainer& container, std::shared_ptr<PrinterWorker> printerWorker,
@@ -91,9 +50,7 @@ QString StatusViewModel::_formatError(const std::exception_ptr& error)
     try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const HttpClientError& failure) {
-        return failure.message();
-    } catch (const TefHttpError& failure) {
+    } catch (const HttpError& failure) {
         return failure.message();
     } catch (...) {
     }
@@ -338,14 +295,12 @@ QCoro::Task<> StatusViewModel::testPrinter()
         co_return;
     }
 
-    auto command = std::make_shared<BematechPrinterCommand>(_options.printerPause);
-    auto job = [port = config->printerPort->toStdString(),
-                now = Clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))](PrinterCommand& printer) {
-        printTestPage(printer, port, now);
-    };
+    // The port as stored, even an empty one: the operator sees what that port does.
+    ReceiptPrinterService printer(std::make_shared<BematechPrinterCommand>(_options.printerPause),
+                                  *config->printerPort, _printerWorker);
     QString result = QStringLiteral("Test print sent successfully");
     try {
-        auto printing = _printerWorker->run(std::move(command), std::move(job));
+        auto printing = printer.printTestPage(Clock::now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
         co_await printing;
     } catch (...) {
         result = QStringLiteral("Print failed: ") + QString::fromStdString(log::describe(std::current_exception()));

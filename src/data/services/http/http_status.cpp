@@ -1,4 +1,4 @@
-#include "ui/status/view_models/api_reachability.h"
+#include "data/services/http/http_status.h"
 
 #include "core/shared_qobject.h"
 
@@ -23,30 +23,6 @@ QString formatLimit(std::chrono::milliseconds limit)
 
 }  // namespace
 
-HttpClientError::HttpClientError(Kind kind, const QString& message)
-    : std::runtime_error((message.isEmpty() ? kindName(kind) : message).toStdString()), _kind(kind)
-{
-}
-
-QString HttpClientError::kindName(Kind kind)
-{
-    switch (kind) {
-    case Kind::invalidUrl:
-        return QStringLiteral("invalid URL");
-    case Kind::connectionTimeout:
-        return QStringLiteral("connection timeout");
-    case Kind::receiveTimeout:
-        return QStringLiteral("receive timeout");
-    case Kind::connectionError:
-        return QStringLiteral("connection error");
-    case Kind::cancelled:
-        return QStringLiteral("cancelled");
-    case Kind::other:
-        break;
-    }
-    return QStringLiteral("unknown");
-}
-
 QCoro::Task<int> fetchHttpStatus(QString url, std::chrono::milliseconds connectTimeout,
                                  std::chrono::milliseconds receiveTimeout)
 {
@@ -54,7 +30,7 @@ QCoro::Task<int> fetchHttpStatus(QString url, std::chrono::milliseconds connectT
     const QString scheme = target.scheme().toLower();
     if (!target.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || target.host().isEmpty()) {
-        throw HttpClientError(HttpClientError::Kind::invalidUrl,
+        throw HttpError(HttpErrorKind::invalidUrl,
                               QStringLiteral("Invalid URL: \"%1\"").arg(url));
     }
 
@@ -100,10 +76,10 @@ QCoro::Task<int> fetchHttpStatus(QString url, std::chrono::milliseconds connectT
 
     switch (*expired) {
     case Expired::connect:
-        throw HttpClientError(HttpClientError::Kind::connectionTimeout,
+        throw HttpError(HttpErrorKind::connectionTimeout,
                               QStringLiteral("No connection within %1").arg(formatLimit(connectTimeout)));
     case Expired::receive:
-        throw HttpClientError(HttpClientError::Kind::receiveTimeout,
+        throw HttpError(HttpErrorKind::replyTimeout,
                               QStringLiteral("No answer within %1").arg(formatLimit(receiveTimeout)));
     case Expired::none:
         break;
@@ -113,10 +89,10 @@ QCoro::Task<int> fetchHttpStatus(QString url, std::chrono::milliseconds connectT
         co_return status.toInt();
     const QNetworkReply::NetworkError error = owned->error();
     if (error == QNetworkReply::OperationCanceledError)
-        throw HttpClientError(HttpClientError::Kind::cancelled, owned->errorString());
+        throw HttpError(HttpErrorKind::cancelled, owned->errorString());
     if (!*requestSent && error < QNetworkReply::ContentAccessDenied)
-        throw HttpClientError(HttpClientError::Kind::connectionError, owned->errorString());
-    throw HttpClientError(HttpClientError::Kind::other, owned->errorString());
+        throw HttpError(HttpErrorKind::connectionError, owned->errorString());
+    throw HttpError(HttpErrorKind::other, owned->errorString());
 }
 
 }  // namespace zelbo
