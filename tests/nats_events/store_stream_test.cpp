@@ -247,8 +247,9 @@ TEST_F(StoreStreamTest, ADatabaseThatCannotWriteForAMomentLosesNoEvent)
         KioskDatabase kiosk;
         NatsService& service = startKiosk(kiosk, c.kioskId);
         EXPECT_EQ(service.catalogueStream().has_value(), c.kioskId.has_value());
-        if (!c.kioskId)
+        if (!c.kioskId) {
             ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
+        }
         kiosk.exec("PRAGMA query_only = 1");  // every write now fails as on a read-only disk
         log.clear();
         const std::string product = std::string("p-") + c.name;
