@@ -11,5 +11,9 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELBO_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" >/dev/null
+# ZELBO_BUILD_BENCH=OFF leaves the benchmarks out (CI, which runs none); unset keeps the folder's choice.
+options=()
+[[ -n "${ZELBO_BUILD_BENCH:-}" ]] && options+=(-DZELBO_BUILD_BENCH="$ZELBO_BUILD_BENCH")
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELBO_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" \
+  "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
