@@ -1,7 +1,7 @@
 #include "app/local_flags.h"
 
 #include "core/log.h"
-#include "ui/payment/view_models/payment_watcher.h"
+#include "ui/payment/view_models/payment_effects.h"
 #include "utils/local_config.h"
 
 namespace zelbo {

@@ -143,5 +143,27 @@ TEST(BrandingSourceTest, picturePathKeepsNonAsciiText)
     EXPECT_EQ(config.logoImage(), QStringLiteral("/mídia/pão.png"));
 }
 
+TEST(ReceiptStoreName, OnlyAStringMemberOfAnObjectCounts)
+{
+    struct NameCase {
+        const char* storeConfiguration;
+        std::optional<QString> storeName;
+    };
+    const NameCase cases[] = {
+        {R"({"storeName":"Lanchonete Central","primaryColor":"#D32F2F"})", QStringLiteral("Lanchonete Central")},
+        {R"({"storeName":""})", QStringLiteral("")},
+        {R"({"storeName":42})", std::nullopt},
+        {R"({"storeName":null})", std::nullopt},
+        {R"({"primaryColor":"#D32F2F"})", std::nullopt},
+        {R"(["storeName"])", std::nullopt},
+        {R"("Lanchonete")", std::nullopt},
+        {R"({"storeName":"Lanchonete")", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(storeNameFromConfiguration(QString::fromUtf8(c.storeConfiguration)), c.storeName)
+            << c.storeConfiguration;
+}
+
 }  // namespace
 }  // namespace zelbo

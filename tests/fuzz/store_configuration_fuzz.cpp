@@ -3,7 +3,6 @@
 #include "core/errors.h"
 #include "data/services/branding/branding_source.h"
 #include "domain/models/branding_config.h"
-#include "ui/payment/view_models/payment_rules.h"
 
 #include <nlohmann/json.hpp>
 

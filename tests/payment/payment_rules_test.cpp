@@ -42,27 +42,5 @@ TEST(PaymentAmount, AmountsNoRequestCanCarryAreRefused)
         EXPECT_THROW(paymentAmountInCentavos(reais), ZelboException) << reais;
 }
 
-TEST(ReceiptStoreName, OnlyAStringMemberOfAnObjectCounts)
-{
-    struct Case {
-        const char* storeConfiguration;
-        std::optional<QString> storeName;
-    };
-    const Case cases[] = {
-        {R"({"storeName":"Lanchonete Central","primaryColor":"#D32F2F"})", QStringLiteral("Lanchonete Central")},
-        {R"({"storeName":""})", QStringLiteral("")},
-        {R"({"storeName":42})", std::nullopt},
-        {R"({"storeName":null})", std::nullopt},
-        {R"({"primaryColor":"#D32F2F"})", std::nullopt},
-        {R"(["storeName"])", std::nullopt},
-        {R"("Lanchonete")", std::nullopt},
-        {R"({"storeName":"Lanchonete")", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(storeNameFromConfiguration(QString::fromUtf8(c.storeConfiguration)), c.storeName)
-            << c.storeConfiguration;
-}
-
 }  // namespace
 }  // namespace zelbo

@@ -12,6 +12,8 @@
 #include "ui/app/navigator.h"
 #include "ui/cart/view_models/cart_view_model_provider.h"
 #include "ui/payment/view_models/payment_rules.h"
+#include "ui/payment/view_models/payment_effects.h"
+#include "ui/payment/view_models/payment_rules.h"
 #include "ui/payment/view_models/payment_watcher.h"
 #include "ui/shell_harness.h"
 #include "utils/local_config.h"

@@ -1,5 +1,10 @@
 #include "data/services/branding/branding_source.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
@@ -19,6 +24,18 @@ BrandingConfig brandingFromStoreConfiguration(const std::optional<QString>& stor
         // Unreadable branding is not worth a message: the shop simply gets the default look.
         return BrandingConfig();
     }
+}
+
+std::optional<QString> storeNameFromConfiguration(const QString& storeConfiguration)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(storeConfiguration.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue name = document.object().value(QStringLiteral("storeName"));
+    if (!name.isString())
+        return std::nullopt;
+    return name.toString();
 }
 
 }  // namespace zelbo

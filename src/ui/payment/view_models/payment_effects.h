@@ -1,6 +1,7 @@
 #pragma once
 // What an approved payment sets off outside the payment screen: recording the order and printing
-// its receipt. The flow reaches both through these functions, filled from the container.
+// its receipt. The flow reaches both through these functions, filled from the container. They also
+// say whether payments are simulated (a developer switch), so the flow alone decides what a tap does.
 
 #include "core/provider_container.h"
 #include "data/services/crash_reporting/crash_reporter.h"
@@ -42,7 +43,15 @@ struct PaymentEffects {
     // Where a payment under way is written down before the TEF service is asked, so that a kiosk
     // that dies before its order is recorded reports it at the next start; none: not written.
     std::shared_ptr<PaymentJournal> journal;
+    // Payments are simulated: a tapped method waits for simulateSuccess() or simulateError() instead
+    // of asking the TEF service, and nothing is journalled, recorded, printed or taken from the cart.
+    bool simulated = false;
 };
+
+// The local flag that turns on the simulated payments.
+inline constexpr const char* paymentSimulationFlag = "show-payment-simulation";
+// True only when the flag holds exactly true; unset, false or another kind of value count as off.
+bool paymentSimulationEnabled();
 
 // The effects the payment flows use. Its functions look their services up in the container when
 // they are called, so this entry watches nothing and a running payment is never rebuilt by it.

@@ -4,9 +4,6 @@
 #include "core/log.h"
 #include "data/services/tef/tef_errors.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 #include <cmath>
 #include <string>
@@ -65,18 +62,6 @@ QString paymentErrorMessage(const std::exception_ptr& error)
     } catch (...) {
         return payment_texts::unexpectedPrefix + QString::fromStdString(log::describe(std::current_exception()));
     }
-}
-
-std::optional<QString> storeNameFromConfiguration(const QString& storeConfiguration)
-{
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(storeConfiguration.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonValue name = document.object().value(QStringLiteral("storeName"));
-    if (!name.isString())
-        return std::nullopt;
-    return name.toString();
 }
 
 }  // namespace zelbo

@@ -23,6 +23,8 @@ inline const QString busy = QStringLiteral("TEF ocupado. Aguarde a operacao ante
 inline const QString invalidReply = QStringLiteral("Resposta TEF invalida. Tente novamente.");
 inline const QString communicationPrefix = QStringLiteral("Erro de comunicacao: ");
 inline const QString unexpectedPrefix = QStringLiteral("Erro inesperado: ");
+// The error of a simulated payment.
+inline const QString simulatedRefusal = QStringLiteral("Pagamento simulado recusado. Nenhuma cobranca foi feita.");
 
 }  // namespace zelbo::payment_texts
 
@@ -43,9 +45,5 @@ std::int64_t paymentAmountInCentavos(double reais);
 // the time-out, unreachable and communication texts of the TEF client's failures, and
 // "Erro inesperado: " with the failure's text for everything else.
 QString paymentErrorMessage(const std::exception_ptr& error);
-
-// The "storeName" member of the store configuration JSON text, when the text is a JSON object and
-// the member is a string; nothing otherwise (never an error).
-std::optional<QString> storeNameFromConfiguration(const QString& storeConfiguration);
 
 }  // namespace zelbo

@@ -5,14 +5,22 @@
 #include "core/provider_container.h"
 #include "core/shared_qobject.h"
 #include "data/database/database_providers.h"
+#include "data/services/branding/branding_source.h"
 #include "data/services/crash_reporting/crash_reporter.h"
 #include "data/services/tef/tef_providers.h"
 #include "ui/cart/view_models/cart_view_model.h"
 #include "ui/payment/view_models/payment_rules.h"
+#include "utils/local_config.h"
 
 #include <QVariantMap>
 
 namespace zelbo {
+
+bool paymentSimulationEnabled()
+{
+    return getConfigValueTyped<bool>(QString::fromLatin1(paymentSimulationFlag)) == true;
+}
+
 namespace {
 
 // The trace status of a payment that ended in PaymentError.
@@ -96,6 +104,10 @@ QList<PaymentMethod> PaymentViewModel::getAvailablePaymentMethods() const
 
 void PaymentViewModel::selectPaymentMethod(const PaymentMethod& method)
 {
+    if (simulated()) {
+        _simulate(method);
+        return;
+    }
     // A second tap before the screen redrew, or a tap after approval, must not start a second charge.
     if (isProcessing() || isSuccess()) {
         log::line(QStringLiteral("⚠️  Payment method ignored: a payment is already ") +
@@ -121,6 +133,16 @@ bool PaymentViewModel::selectPaymentMethodById(const QString& methodId)
 
 void PaymentViewModel::reset()
 {
+    if (simulated()) {
+        if (isIdle())
+            return;
+        if (!isError()) {
+            log::line(QStringLiteral("⚠️  Try again ignored: the simulated payment did not fail"));
+            return;
+        }
+        _publish(PaymentIdle{});
+        return;
+    }
     // Only a failed payment goes back to the choice: a running or approved one must stay on screen,
     // or a second charge could start over it.
     if (isProcessing() || isSuccess()) {
@@ -130,6 +152,38 @@ void PaymentViewModel::reset()
     }
     ++_run;
     _publish(PaymentIdle{});
+}
+
+void PaymentViewModel::_simulate(const PaymentMethod& method)
+{
+    if (!isIdle()) {
+        log::line(QStringLiteral("⚠️  Payment method ignored: the simulated payment is not at the method choice"));
+        return;
+    }
+    log::line(QStringLiteral("Simulated payment started: ") + method.id() + QStringLiteral(" (no TEF request, no order)"));
+    _publish(PaymentProcessing{method.type(), _amount, waitingStatusFor(method.type())});
+}
+
+bool PaymentViewModel::simulateSuccess()
+{
+    return _endSimulation(PaymentSuccess{_amount, std::nullopt}, "success");
+}
+
+bool PaymentViewModel::simulateError()
+{
+    return _endSimulation(PaymentError{payment_texts::simulatedRefusal}, "error");
+}
+
+bool PaymentViewModel::_endSimulation(PaymentState outcome, const char* button)
+{
+    if (!simulated() || !isProcessing()) {
+        log::line(QStringLiteral("⚠️  Simulated ") + QLatin1String(button)
+            + QStringLiteral(" ignored: no simulated payment is waiting"));
+        return false;
+    }
+    log::line(QStringLiteral("Simulated payment ended: ") + QLatin1String(button));
+    _publish(std::move(outcome));
+    return true;
 }
 
 QCoro::Task<void> PaymentViewModel::_pay(std::shared_ptr<PaymentViewModel> self, PaymentMethodType method,

@@ -54,14 +54,22 @@ public:
     bool isSuccess() const { return std::holds_alternative<PaymentSuccess>(_state); }
     bool isError() const { return std::holds_alternative<PaymentError>(_state); }
 
+    // Whether this flow's payments are simulated (see PaymentEffects::simulated).
+    bool simulated() const { return _effects.simulated; }
+
     // Starts paying with the method's type and returns at once; the outcome arrives as state changes.
-    // Ignored (with a log line) while a payment runs or after it succeeded.
+    // Ignored (with a log line) while a payment runs or after it succeeded. A simulated payment
+    // starts only from the method choice and waits for simulateSuccess() or simulateError().
     void selectPaymentMethod(const PaymentMethod& method);
     // The same for the method card with that id; false when no offered method has it.
     bool selectPaymentMethodById(const QString& methodId);
     // Back to PaymentIdle from PaymentError (the try-again button). Ignored, with a log line, while a
     // payment runs or after it was approved.
     void reset();
+    // End the simulated payment being waited for as approved (no order number) or refused. Ignored,
+    // with a log line, when no simulated payment is waiting: a real payment is never touched.
+    bool simulateSuccess();
+    bool simulateError();
 
 signals:
     // The published state changed.
@@ -89,6 +97,10 @@ private:
     // Prints the receipt of a recorded order; runs on its own, touches no view model, logs failures.
     static QCoro::Task<void> _printReceipt(ProviderContainer* container,
         std::function<QCoro::Task<PrintOrderReceipt>()> receiptPrinter, OrderModel order, TefTransacaoData tef);
+    // Starts the simulated payment of `method`; nothing leaves the flow.
+    void _simulate(const PaymentMethod& method);
+    // Ends the waiting simulated payment with `outcome`; false when none is waiting.
+    bool _endSimulation(PaymentState outcome, const char* button);
     // Publishes `next` if payment `run` is still the one the screen follows.
     void _publish(PaymentState next, std::uint64_t run);
     void _publish(PaymentState next);

@@ -6,18 +6,17 @@
 #include "ui/payment/view_models/payment_rules.h"
 #include "ui/payment/view_models/payment_view_model.h"
 #include "ui/payment/view_models/payment_view_model_provider.h"
-#include "utils/local_config.h"
 
 #include <QVariantMap>
 
 namespace zelbo {
 
-bool paymentSimulationEnabled()
-{
-    return getConfigValueTyped<bool>(QString::fromLatin1(paymentSimulationFlag)) == true;
-}
+namespace {
+// Numbers the payment pages, so that each has a flow of its own.
+std::uint64_t nextPaymentPage = 0;
+}  // namespace
 
-PaymentWatcher::PaymentWatcher(QObject* parent) : EntryWatcher(parent) {}
+PaymentWatcher::PaymentWatcher(QObject* parent) : EntryWatcher(parent), _page(++nextPaymentPage) {}
 
 PaymentWatcher::~PaymentWatcher()
 {
@@ -29,7 +28,7 @@ void PaymentWatcher::setAmount(double amount)
     if (amount == _amount)
         return;
     _amount = amount;
-    Q_EMIT keyChanged();
+    emit amountChanged();
     resubscribe();
 }
 
@@ -38,7 +37,7 @@ void PaymentWatcher::setLanguageCode(const QString& languageCode)
     if (languageCode == _languageCode)
         return;
     _languageCode = languageCode;
-    Q_EMIT keyChanged();
+    emit languageCodeChanged();
     resubscribe();
 }
 
@@ -58,6 +57,22 @@ QVariantList PaymentWatcher::methods() const
         });
     }
     return out;
+}
+
+bool PaymentWatcher::simulationEnabled() const
+{
+    return _flow && _flow->simulated();
+}
+
+PaymentWatcher::View PaymentWatcher::view() const
+{
+    if (std::holds_alternative<PaymentProcessing>(_shown))
+        return View::Processing;
+    if (std::holds_alternative<PaymentSuccess>(_shown))
+        return View::Success;
+    if (std::holds_alternative<PaymentError>(_shown))
+        return View::Error;
+    return View::Idle;
 }
 
 QString PaymentWatcher::selectedMethod() const
@@ -97,23 +112,6 @@ QString PaymentWatcher::errorMessage() const
 
 void PaymentWatcher::selectMethod(const QString& methodId)
 {
-    if (_simulationEnabled) {
-        if (!std::holds_alternative<PaymentIdle>(_shown)) {
-            log::line(QStringLiteral("⚠️  Payment method ignored: the simulated payment is not at the method choice"));
-            return;
-        }
-        for (const PaymentMethod& method : PaymentMethod::offered()) {
-            if (method.id() == methodId) {
-                log::line(QStringLiteral("Simulated payment started: ") + methodId
-                    + QStringLiteral(" (no TEF request, no order)"));
-                _simulation = PaymentProcessing{method.type(), _amount, waitingStatusFor(method.type())};
-                _refresh();
-                return;
-            }
-        }
-        log::line(QStringLiteral("❌ Unknown payment method: ") + methodId);
-        return;
-    }
     if (!_flow) {
         log::line(QStringLiteral("⚠️  Payment method ignored: no payment flow on this page"));
         return;
@@ -123,84 +121,29 @@ void PaymentWatcher::selectMethod(const QString& methodId)
 
 void PaymentWatcher::tryAgain()
 {
-    if (_simulation) {
-        if (!std::holds_alternative<PaymentError>(*_simulation)) {
-            log::line(QStringLiteral("⚠️  Try again ignored: the simulated payment did not fail"));
-            return;
-        }
-        _simulation.reset();
-        _refresh();
-        return;
-    }
     if (_flow)
         _flow->reset();
 }
 
 void PaymentWatcher::simulateSuccess()
 {
-    _endSimulation(PaymentSuccess{_amount, std::nullopt}, "success");
+    if (_flow)
+        _flow->simulateSuccess();
 }
 
 void PaymentWatcher::simulateError()
 {
-    _endSimulation(PaymentError{payment_texts::simulatedRefusal}, "error");
-}
-
-bool PaymentWatcher::_endSimulation(PaymentState outcome, const char* button)
-{
-    if (!_simulation || !std::holds_alternative<PaymentProcessing>(*_simulation)) {
-        log::line(QStringLiteral("⚠️  Simulated ") + QLatin1String(button)
-            + QStringLiteral(" ignored: no simulated payment is waiting"));
-        return false;
-    }
-    log::line(QStringLiteral("Simulated payment ended: ") + QLatin1String(button));
-    _simulation = std::move(outcome);
-    _refresh();
-    return true;
-}
-
-void PaymentWatcher::componentComplete()
-{
-    // Read once: a page keeps the mode it opened with, so a payment never changes kind halfway.
-    const bool enabled = paymentSimulationEnabled();
-    if (enabled != _simulationEnabled) {
-        _simulationEnabled = enabled;
-        Q_EMIT simulationEnabledChanged();
-    }
-    EntryWatcher::componentComplete();
+    if (_flow)
+        _flow->simulateError();
 }
 
 Subscription PaymentWatcher::subscribe(ProviderContainer& container)
 {
     _attach(nullptr);
-    _simulation.reset();
-    if (_languageCode.isEmpty()) {
-        _refresh();
+    if (_languageCode.isEmpty())
         return {};
-    }
-    const auto provider = paymentViewModelProvider({_amount, _languageCode});
-    auto subscription = container.listen(provider, [this, provider]() {
-        // Read the entry back on the next turn of the loop, never from inside its own computation.
-        QMetaObject::invokeMethod(
-            this,
-            [this, provider]() {
-                if (this->container() && this->container()->exists(provider))
-                    _attach(this->container()->read(provider));
-            },
-            Qt::QueuedConnection);
-    });
-    std::shared_ptr<PaymentViewModel> flow = container.read(provider);
-    if (flow && !flow->isIdle()) {
-        // The page of the same key that just closed may not have released its flow yet (pages go
-        // at the end of their transition): a new page always starts at the method choice. A
-        // payment still running there finishes on its own.
-        log::line(QStringLiteral("Payment page opened while the previous flow is ") + flow->stateKind()
-            + QStringLiteral(": starting a new one"));
-        container.invalidate(provider);
-        flow = container.read(provider);
-    }
-    _attach(std::move(flow));
-    return subscription;
+    return listenAndTake(container, paymentViewModelProvider({_amount, _languageCode, _page}),
+        [this](std::shared_ptr<PaymentViewModel> flow) { _attach(std::move(flow)); });
 }
 
 void PaymentWatcher::_attach(std::shared_ptr<PaymentViewModel> flow)
@@ -216,13 +159,13 @@ void PaymentWatcher::_attach(std::shared_ptr<PaymentViewModel> flow)
 
 void PaymentWatcher::_refresh()
 {
-    PaymentState next = _simulation ? *_simulation : (_flow ? _flow->state() : PaymentState{PaymentIdle{}});
-    const bool wasSimulated = _shownSimulated;
-    _shownSimulated = _simulation.has_value();
-    if (next == _shown && wasSimulated == _shownSimulated)
+    PaymentState next = _flow ? _flow->state() : PaymentState{PaymentIdle{}};
+    const bool simulation = simulationEnabled();
+    if (next == _shown && simulation == _shownSimulationEnabled)
         return;
     _shown = std::move(next);
-    Q_EMIT flowChanged();
+    _shownSimulationEnabled = simulation;
+    emit contentChanged();
 }
 
 }  // namespace zelbo

@@ -1,10 +1,10 @@
 #pragma once
-// The QML side of the payment screen: watches the payment flow of one (amount, language code) and
-// shows its state, or the state of a simulated payment when the kiosk runs with the
-// "show-payment-simulation" flag.
+// The QML side of the payment screen: watches the payment flow of its page and shows its state.
 
 #include "core/provider_scope.h"
 #include "ui/payment/view_models/payment_state.h"
+
+#include <cstdint>
 
 #include <QMetaObject>
 #include <QString>
@@ -18,53 +18,47 @@ namespace zelbo {
 
 class PaymentViewModel;
 
-namespace payment_texts {
-// The error of a simulated payment (Portuguese without accents, like the flow's own texts).
-inline const QString simulatedRefusal = QStringLiteral("Pagamento simulado recusado. Nenhuma cobranca foi feita.");
-}  // namespace payment_texts
-
-// The local flag that turns on the simulated payments.
-inline constexpr const char* paymentSimulationFlag = "show-payment-simulation";
-// True only when the flag holds exactly true; unset, false or another kind of value count as off.
-bool paymentSimulationEnabled();
-
-// Holds paymentViewModelProvider((amount, languageCode)) for as long as its page lives, so the flow
-// is discarded when the page closes (a payment still running finishes on its own). Everything the
+// `PaymentWatcher { amount: page.amount; languageCode: page.languageCode }` holds the flow of its
+// page (paymentViewModelProvider, keyed by the amount, the language code and the page's own number)
+// for as long as the page lives, so the flow is discarded when the page closes (a payment still
+// running finishes on its own) and a new page always starts at the method choice. Everything the
 // payment page shows comes from here, already formatted.
 //
-// Simulation: when the flag is on at the page's creation, a tapped method starts a simulated
-// payment instead of a TEF one. It shows the waiting view of the method until simulateSuccess()
-// or simulateError(); it never reaches the TEF service, records, publishes or prints nothing and
-// never touches the cart. Its success view carries no order number, and `simulated` is true so the
-// page can say that nothing was recorded. Lives on the UI thread.
+// Simulation: a flow made while the "show-payment-simulation" flag is on simulates its payments
+// (see PaymentEffects::simulated): the page shows the simulation buttons, and the success view says
+// that nothing was recorded. Lives on the UI thread.
 class PaymentWatcher : public EntryWatcher {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY keyChanged)
-    Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY keyChanged)
+    Q_PROPERTY(double amount READ amount WRITE setAmount NOTIFY amountChanged)
+    Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY languageCodeChanged)
     // "R$ " and the amount with two decimals.
-    Q_PROPERTY(QString formattedAmount READ formattedAmount NOTIFY keyChanged)
+    Q_PROPERTY(QString formattedAmount READ formattedAmount NOTIFY amountChanged)
     // The offered methods, in order, as maps {id, type, enabled}; type is "credit_card",
-    // "debit_card" or "pix".
+    // "debit_card" or "pix". A fixed list.
     Q_PROPERTY(QVariantList methods READ methods CONSTANT)
-    // Read once, when the page is complete.
-    Q_PROPERTY(bool simulationEnabled READ simulationEnabled NOTIFY simulationEnabledChanged)
-    // "idle", "processing", "success" or "error".
-    Q_PROPERTY(QString stateKind READ stateKind NOTIFY flowChanged)
-    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY flowChanged)
+    // The flow simulates its payments: the simulation buttons show.
+    Q_PROPERTY(bool simulationEnabled READ simulationEnabled NOTIFY contentChanged)
+    // Which view the page shows.
+    Q_PROPERTY(View view READ view NOTIFY contentChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY contentChanged)
     // The method of the payment being waited for ("credit_card", "debit_card", "pix"); empty otherwise.
-    Q_PROPERTY(QString selectedMethod READ selectedMethod NOTIFY flowChanged)
-    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY flowChanged)
-    Q_PROPERTY(bool hasOrderNumber READ hasOrderNumber NOTIFY flowChanged)
+    Q_PROPERTY(QString selectedMethod READ selectedMethod NOTIFY contentChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY contentChanged)
+    Q_PROPERTY(bool hasOrderNumber READ hasOrderNumber NOTIFY contentChanged)
     // "#" and the order number after an approval that recorded an order; empty otherwise.
-    Q_PROPERTY(QString orderNumberText READ orderNumberText NOTIFY flowChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY flowChanged)
+    Q_PROPERTY(QString orderNumberText READ orderNumberText NOTIFY contentChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY contentChanged)
     // The state shown is a simulated payment's.
-    Q_PROPERTY(bool simulated READ simulated NOTIFY flowChanged)
+    Q_PROPERTY(bool simulated READ simulated NOTIFY contentChanged)
     // False while a payment is being waited for: the customer cannot leave a payment the pinpad runs.
-    Q_PROPERTY(bool backEnabled READ backEnabled NOTIFY flowChanged)
+    Q_PROPERTY(bool backEnabled READ backEnabled NOTIFY contentChanged)
 
 public:
+    // The method choice, a payment being waited for, the approval, the failure.
+    enum class View { Idle, Processing, Success, Error };
+    Q_ENUM(View)
+
     explicit PaymentWatcher(QObject* parent = nullptr);
     ~PaymentWatcher() override;
 
@@ -74,18 +68,18 @@ public:
     void setLanguageCode(const QString& languageCode);
     QString formattedAmount() const;
     QVariantList methods() const;
-    bool simulationEnabled() const { return _simulationEnabled; }
+    bool simulationEnabled() const;
 
-    // What the page shows: the simulated payment's state while there is one, else the flow's.
+    // The flow's state (idle before the page is complete).
     const PaymentState& shown() const { return _shown; }
-    QString stateKind() const { return paymentStateKind(_shown); }
+    View view() const;
     bool isProcessing() const { return std::holds_alternative<PaymentProcessing>(_shown); }
     QString selectedMethod() const;
     QString statusMessage() const;
     bool hasOrderNumber() const;
     QString orderNumberText() const;
     QString errorMessage() const;
-    bool simulated() const { return _shownSimulated; }
+    bool simulated() const { return simulationEnabled() && !std::holds_alternative<PaymentIdle>(_shown); }
     bool backEnabled() const { return !isProcessing(); }
 
     // The flow watched (null before the page is complete or without a container).
@@ -100,13 +94,10 @@ public:
     Q_INVOKABLE void simulateSuccess();
     Q_INVOKABLE void simulateError();
 
-    void componentComplete() override;
-
 signals:
-    void keyChanged();
-    void simulationEnabledChanged();
-    // The state shown changed.
-    void flowChanged();
+    void amountChanged();
+    void languageCodeChanged();
+    void contentChanged();
 
 protected:
     Subscription subscribe(ProviderContainer& container) override;
@@ -114,17 +105,16 @@ protected:
 private:
     void _attach(std::shared_ptr<PaymentViewModel> flow);
     void _refresh();
-    // Ends the waiting simulated payment with `outcome`; false when none is waiting.
-    bool _endSimulation(PaymentState outcome, const char* button);
 
+    // This page's own number in the flow's key.
+    const std::uint64_t _page;
     double _amount = 0.0;
     QString _languageCode;
-    bool _simulationEnabled = false;
     std::shared_ptr<PaymentViewModel> _flow;
     QMetaObject::Connection _flowConnection;
-    std::optional<PaymentState> _simulation;
     PaymentState _shown = PaymentIdle{};
-    bool _shownSimulated = false;
+    // What simulationEnabled() said when the page last heard of a change.
+    bool _shownSimulationEnabled = false;
 };
 
 }  // namespace zelbo

@@ -26,27 +26,27 @@ ZelboPage {
     // what is visible: the next frame already shows the new view.
     PaymentSelectionView {
         anchors.fill: parent
-        visible: watcher.stateKind === "idle"
+        visible: watcher.view === PaymentWatcher.Idle
         payment: watcher
     }
     PaymentCardView {
         anchors.fill: parent
-        visible: watcher.stateKind === "processing" && watcher.selectedMethod !== "pix"
+        visible: watcher.view === PaymentWatcher.Processing && watcher.selectedMethod !== "pix"
         payment: watcher
     }
     PaymentPixView {
         anchors.fill: parent
-        visible: watcher.stateKind === "processing" && watcher.selectedMethod === "pix"
+        visible: watcher.view === PaymentWatcher.Processing && watcher.selectedMethod === "pix"
         payment: watcher
     }
     PaymentSuccessView {
         anchors.fill: parent
-        visible: watcher.stateKind === "success"
+        visible: watcher.view === PaymentWatcher.Success
         payment: watcher
     }
     PaymentErrorView {
         anchors.fill: parent
-        visible: watcher.stateKind === "error"
+        visible: watcher.view === PaymentWatcher.Error
         payment: watcher
     }
 }
