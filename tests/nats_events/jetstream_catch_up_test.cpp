@@ -11,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -344,6 +345,92 @@ TEST_F(JetStreamCatchUpTest, WithoutAStreamTheKioskSubscribesToTheSevenSubjectsA
         runTask(service->disconnect());
         EXPECT_FALSE(streamed);
     }
+}
+
+// A store's three-node cluster with the catalogue stream kept on every node: the kiosk is given
+// all three servers, and losing the one it is on costs it no event.
+TEST(NatsClusterCatchUpTest, TheKioskMovesToAnotherNodeWhenItsNodeDiesAndMissesNoEvent)
+{
+    LogCapture log;
+    NatsCluster cluster;
+    cluster.start();
+    Kiosk kiosk;
+    Kiosk online;
+    kiosk.insertConfigRow();
+    online.insertConfigRow();
+
+    auto service = std::make_unique<NatsService>(cluster.urls(), kStore, cluster.token(),
+                                                 [](const QString&, const QByteArray&) {});
+    const auto events = kiosk.events();
+    service->useJetStream(kKiosk, [events](const QString& subject, const QByteArray& payload,
+                                           std::shared_ptr<StreamDelivery> delivery) {
+        events->push(subject, payload, [] {}, std::move(delivery));
+    });
+    {
+        RawNatsClient admin(cluster.node(0).url(), cluster.token());
+        admin.createStream(kStream, kCatalogueSubjects.split(u','), NatsCluster::size);
+    }
+    runTask(service->connect());
+    const int lost = cluster.nodeOnPort(QUrl(service->connectedServer()).port());
+    ASSERT_GE(lost, 0) << service->connectedServer().toStdString();
+    EXPECT_TRUE(log.contains("NATS server in use: " + cluster.node(lost).url().toStdString()));
+
+    // The back office, and a kiosk that hears every event live, are on a node that stays up.
+    const int kept = (lost + 1) % NatsCluster::size;
+    RawNatsClient backOffice(cluster.node(kept).url(), cluster.token());
+    auto reference = buildNatsService(NatsConfig{cluster.node(kept).url(), kStore, cluster.token()},
+                                      online.database, [] {});
+    runTask(reference->connect());
+    ASSERT_TRUE(cluster.node(kept).waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
+    const auto publish = [&](const std::vector<std::pair<QString, QByteArray>>& batch) {
+        const auto before = online.events()->handledCount();
+        for (const auto& [subject, payload] : batch)
+            backOffice.publish(subject, payload);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return online.events()->handledCount() >= before + batch.size() && online.events()->isIdle(); },
+            30000));
+    };
+    const auto caughtUp = [&] {
+        try {
+            const QJsonObject info =
+                backOffice.jetStream(QStringLiteral("CONSUMER.INFO.") + kStream + u'.' + kKiosk);
+            return info.value(QStringLiteral("num_pending")).toInteger() == 0
+                   && info.value(QStringLiteral("num_ack_pending")).toInteger() == 0 && events->isIdle();
+        } catch (const std::runtime_error&) {
+            return false;  // the consumer is between leaders
+        }
+    };
+
+    publish(catalogueEvents(100, 31));
+    ASSERT_TRUE(QTest::qWaitFor(caughtUp, 30000));
+
+    cluster.node(lost).kill();
+    // A stream between leaders stores nothing that is published meanwhile: the back office waits
+    // until the two nodes left have one.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            try {
+                const QJsonObject info = backOffice.jetStream(QStringLiteral("STREAM.INFO.") + kStream);
+                return !info.value(QStringLiteral("cluster")).toObject().value(QStringLiteral("leader")).toString().isEmpty();
+            } catch (const std::runtime_error&) {
+                return false;
+            }
+        },
+        30000));
+    publish(catalogueEvents(200, 32));
+
+    // The kiosk is on another node within its reconnection delay (5 s) and reads what it missed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return service->isConnected() && cluster.nodeOnPort(QUrl(service->connectedServer()).port()) != lost;
+        },
+        20000));
+    ASSERT_TRUE(QTest::qWaitFor(caughtUp, 30000));
+    EXPECT_EQ(kiosk.catalogue(), online.catalogue());
+    EXPECT_FALSE(kiosk.catalogue().empty());
+
+    runTask(service->disconnect());
+    runTask(reference->disconnect());
 }
 
 }  // namespace

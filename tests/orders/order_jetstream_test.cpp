@@ -11,6 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
+#include <QUrl>
 
 #include <nlohmann/json.hpp>
 
@@ -116,6 +118,61 @@ TEST_F(OrderJetStreamTest, WithoutAnOrdersStreamOrdersArePublishedAsBefore)
     EXPECT_EQ(unsynced(), 0);
     ASSERT_TRUE(backOffice->nextMessage(5000ms));
     EXPECT_TRUE(log.contains("✅ Order " + order.orderNumber().toStdString() + " published to NATS"));
+}
+
+// The orders stream kept on every node of a three-node cluster: losing the node the kiosk is on
+// while it records an order costs no order and stores none twice.
+TEST(OrderClusterTest, AnOrderRecordedWhileTheKiosksNodeDiesReachesTheStreamOnce)
+{
+    ScopedFixedClock clock{orderMoment()};
+    OrderDatabase db;
+    LogCapture log;
+    NatsCluster cluster;
+    cluster.start();
+    {
+        RawNatsClient admin(cluster.node(0).url(), cluster.token());
+        admin.createStream(kOrdersStream, {kOrdersSubject}, NatsCluster::size);
+    }
+    NatsTimings timings;
+    timings.connectTimeout = 1000ms;
+    auto nats = std::make_shared<NatsService>(cluster.urls(), kStore, cluster.token(),
+                                              [](const QString&, const QByteArray&) {}, timings);
+    nats->useJetStream(kKiosk, [](const QString&, const QByteArray&, std::shared_ptr<StreamDelivery>) {});
+    runTask(nats->connect());
+    ASSERT_EQ(nats->ordersStream(), kOrdersStream);
+    const int lost = cluster.nodeOnPort(QUrl(nats->connectedServer()).port());
+    ASSERT_GE(lost, 0);
+    RawNatsClient backOffice(cluster.node((lost + 1) % NatsCluster::size).url(), cluster.token());
+    const auto unsynced = [&] { return db.count(R"(SELECT count(*) FROM "orders" WHERE "synced_at" IS NULL)"); };
+    const auto record = [&] {
+        OrderRepository repository(db.database, nats);
+        return runTask(repository.createOrderFromCart(sampleCart(), PaymentMethodType::creditCard, kStore, kKiosk,
+                                                      approvedTef()));
+    };
+
+    const OrderModel before = record();
+    EXPECT_EQ(unsynced(), 0);
+    cluster.node(lost).kill();
+    clock.set(orderMoment().addSecs(60));
+    const OrderModel during = record();  // kept to be sent again: its node is gone
+    EXPECT_NE(during.id(), before.id());
+
+    // The kiosk is on another node within its reconnection delay (5 s); the syncer sends what waits,
+    // and the first order once more as if its acknowledgement had been lost: the stream keeps one
+    // message per order id whichever node took it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return nats->isConnected() && cluster.nodeOnPort(QUrl(nats->connectedServer()).port()) != lost; },
+        20000));
+    db.raw().exec(R"(UPDATE "orders" SET "synced_at" = NULL)");
+    auto syncer = std::make_shared<OrderSyncer>(db.database);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            runTask(syncer->publishPending(nats));
+            return unsynced() == 0;
+        },
+        20000));
+    EXPECT_EQ(backOffice.streamMessages(kOrdersStream), 2);
+    runTask(nats->disconnect());
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ int NatsServer::freePort()
 
 void NatsServer::enableJetStream() { _jetStream = true; }
 
+void NatsServer::joinCluster(const QString& cluster, const QString& name, int routePort, const QList<int>& otherRoutePorts)
+{
+    QStringList routes;
+    for (const int port : otherRoutePorts)
+        routes << QStringLiteral("nats://127.0.0.1:%1").arg(port);
+    _clusterArgs = {QStringLiteral("--cluster_name"), cluster, QStringLiteral("--server_name"), name,
+                    QStringLiteral("--cluster"), QStringLiteral("nats://127.0.0.1:%1").arg(routePort),
+                    QStringLiteral("--routes"), routes.join(u',')};
+}
+
 void NatsServer::start(int port)
 {
     if (_port == 0)
@@ -74,6 +84,7 @@ void NatsServer::start(int port)
         args << QStringLiteral("--auth") << *_token;
     if (_jetStream)
         args << QStringLiteral("-js") << QStringLiteral("--store_dir") << _storeDir.path();
+    args << _clusterArgs;
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process->setStandardOutputFile(QProcess::nullDevice());
@@ -285,13 +296,14 @@ QJsonObject RawNatsClient::jetStream(const QString& api, const QJsonObject& body
     return answer;
 }
 
-void RawNatsClient::createStream(const QString& name, const QStringList& subjects)
+void RawNatsClient::createStream(const QString& name, const QStringList& subjects, int replicas)
 {
     jetStream(QStringLiteral("STREAM.CREATE.") + name,
               {{QStringLiteral("name"), name},
                {QStringLiteral("subjects"), QJsonArray::fromStringList(subjects)},
                {QStringLiteral("storage"), QStringLiteral("file")},
                {QStringLiteral("retention"), QStringLiteral("limits")},
+               {QStringLiteral("num_replicas"), replicas},
                {QStringLiteral("duplicate_window"), 120'000'000'000LL}});
 }
 
@@ -299,6 +311,62 @@ qint64 RawNatsClient::streamMessages(const QString& name)
 {
     const QJsonObject info = jetStream(QStringLiteral("STREAM.INFO.") + name);
     return info.value(QStringLiteral("state")).toObject().value(QStringLiteral("messages")).toInteger();
+}
+
+NatsCluster::NatsCluster()
+{
+    QList<int> routePorts;
+    while (routePorts.size() < size) {
+        const int port = NatsServer::freePort();
+        if (!routePorts.contains(port))
+            routePorts << port;
+    }
+    for (int i = 0; i < size; ++i) {
+        _nodes[i] = std::make_unique<NatsServer>();
+        _nodes[i]->enableJetStream();
+        QList<int> others = routePorts;
+        others.removeAt(i);
+        _nodes[i]->joinCluster(QStringLiteral("zelbo-store"), QStringLiteral("node-%1").arg(i + 1), routePorts[i],
+                               others);
+    }
+}
+
+void NatsCluster::start()
+{
+    for (auto& node : _nodes)
+        node->start();
+    // The nodes elect a JetStream leader once their routes are up; until then the API refuses, so
+    // a replicated stream of its own is made (and removed) to know the cluster is ready.
+    RawNatsClient probe(_nodes[0]->url(), token());
+    QDeadlineTimer deadline(30000);
+    std::string lastError;
+    while (!deadline.hasExpired()) {
+        try {
+            probe.createStream(QStringLiteral("ZELBO_CLUSTER_PROBE"), {QStringLiteral("zelbo.cluster.probe")}, size);
+            probe.jetStream(QStringLiteral("STREAM.DELETE.ZELBO_CLUSTER_PROBE"));
+            return;
+        } catch (const std::runtime_error& error) {
+            lastError = error.what();
+        }
+        QThread::msleep(200);
+    }
+    throw std::runtime_error("the NATS cluster did not become ready: " + lastError);
+}
+
+QString NatsCluster::urls() const
+{
+    QStringList urls;
+    for (const auto& node : _nodes)
+        urls << node->url();
+    return urls.join(u',');
+}
+
+int NatsCluster::nodeOnPort(int port) const
+{
+    for (int i = 0; i < size; ++i)
+        if (_nodes[i]->port() == port)
+            return i;
+    return -1;
 }
 
 }  // namespace zelbo::test

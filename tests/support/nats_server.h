@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ public:
     // Runs the server with JetStream from the next start on, its store in a temporary folder that
     // is kept across restarts (and kills) of this server.
     void enableJetStream();
+    // Makes the server, from the next start on, the node `name` of the cluster `cluster`: it takes
+    // routes on `routePort` of 127.0.0.1 and asks for the routes of the other nodes.
+    void joinCluster(const QString& cluster, const QString& name, int routePort, const QList<int>& otherRoutePorts);
 
     // Starts the server (on the earlier port, or on `port` when given before the first start)
     // and returns once it accepts clients. Throws std::runtime_error when it does not come up.
@@ -60,9 +64,32 @@ private:
     QTemporaryDir _portsDir;
     QTemporaryDir _storeDir;
     bool _jetStream = false;
+    QStringList _clusterArgs;
     std::unique_ptr<QProcess> _process;
     int _port = 0;
     int _monitorPort = 0;
+};
+
+// Three nats-server nodes on 127.0.0.1 forming one cluster, each with JetStream: a store's
+// messaging as it runs when a server may be lost.
+class NatsCluster {
+public:
+    static constexpr int size = 3;
+
+    NatsCluster();
+    // Starts every node and returns once JetStream answers for the cluster as a whole (a stream
+    // can be created). Throws std::runtime_error when it does not come up.
+    void start();
+
+    NatsServer& node(int index) { return *_nodes[index]; }
+    // Every node's URL, separated by commas: what a kiosk of the store is given.
+    QString urls() const;
+    // The node that listens for clients on `port`, or -1.
+    int nodeOnPort(int port) const;
+    const std::optional<QString>& token() const { return _nodes[0]->token(); }
+
+private:
+    std::unique_ptr<NatsServer> _nodes[size];
 };
 
 // A plain synchronous client, the back office's side of the wire in tests.
@@ -86,8 +113,9 @@ public:
     // A JetStream API request ("$JS.API." + `api`) and its answer; throws std::runtime_error when
     // there is none or it reports an error.
     QJsonObject jetStream(const QString& api, const QJsonObject& body = {});
-    // Creates a file-backed stream capturing `subjects` (2 minutes duplicate window).
-    void createStream(const QString& name, const QStringList& subjects);
+    // Creates a file-backed stream capturing `subjects` (2 minutes duplicate window), kept on
+    // `replicas` servers of a cluster.
+    void createStream(const QString& name, const QStringList& subjects, int replicas = 1);
     // How many messages the stream holds.
     qint64 streamMessages(const QString& name);
 

@@ -13,7 +13,10 @@
 #include <QFuture>
 #include <QPromise>
 
+#include <cctype>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <thread>
 #include <utility>
 
@@ -84,12 +87,42 @@ void onMessage(natsConnection*, natsSubscription*, natsMsg* message, void* closu
     });
 }
 
+// The servers of a comma-separated list, without the spaces around them and without empty entries.
+std::vector<std::string> serverList(const std::string& urls)
+{
+    std::vector<std::string> servers;
+    std::size_t start = 0;
+    while (start <= urls.size()) {
+        std::size_t end = urls.find(',', start);
+        if (end == std::string::npos)
+            end = urls.size();
+        std::size_t first = start;
+        std::size_t last = end;
+        while (first < last && std::isspace(static_cast<unsigned char>(urls[first])))
+            ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(urls[last - 1])))
+            --last;
+        if (last > first)
+            servers.push_back(urls.substr(first, last - first));
+        start = end + 1;
+    }
+    return servers;
+}
+
 OptionsPtr makeOptions(const NatsConnectOptions& options, void* closure)
 {
     natsOptions* raw = nullptr;
     check(natsOptions_Create(&raw));
     OptionsPtr opts(raw, natsOptions_Destroy);
-    check(natsOptions_SetURL(raw, options.url.c_str()));
+    const std::vector<std::string> servers = serverList(options.url);
+    if (servers.size() > 1) {
+        std::vector<const char*> list;
+        for (const std::string& server : servers)
+            list.push_back(server.c_str());
+        check(natsOptions_SetServers(raw, list.data(), static_cast<int>(list.size())));
+    } else {
+        check(natsOptions_SetURL(raw, options.url.c_str()));
+    }
     check(natsOptions_SetName(raw, options.name.c_str()));
     check(natsOptions_SetVerbose(raw, options.verbose));
     check(natsOptions_SetPedantic(raw, options.pedantic));
@@ -269,6 +302,16 @@ std::unique_ptr<NatsSubscription> NatsClient::subscribe(const QString& subject, 
                                    registration->closure()));
     return std::unique_ptr<NatsSubscription>(
         new NatsSubscription(subject, handle, std::move(target), std::move(registration)));
+}
+
+QString NatsClient::connectedUrl() const
+{
+    if (!_connection)
+        return {};
+    char buffer[512] = {};
+    if (natsConnection_GetConnectedUrl(_connection.get(), buffer, sizeof buffer) != NATS_OK)
+        return {};
+    return QString::fromUtf8(buffer);
 }
 
 void NatsClient::publish(const QString& subject, const QByteArray& payload)

@@ -43,6 +43,8 @@ QString natsConnectionStatusName(NatsConnectionStatus status);
 
 // How to reach and identify to the server.
 struct NatsConnectOptions {
+    // One server's URL, or several separated by commas (a cluster): a connection is made to
+    // whichever of them answers first, in a random order so that kiosks spread over the servers.
     std::string url;
     std::string name;
     std::optional<std::string> token;  // sent as "auth_token" when present
@@ -193,6 +195,9 @@ public:
     QCoro::Task<void> flush(std::chrono::milliseconds limit);
     // Closes the connection without reporting any further status; safe to repeat.
     void close();
+    // The URL of the server the connection is on (as the client knows it, credentials included),
+    // empty when closed.
+    QString connectedUrl() const;
 
     // ---- JetStream (every wait runs on a thread of its own) ----
 

@@ -117,8 +117,16 @@ void NatsService::useJetStream(QString kioskId, StreamMessageHandler onStreamMes
 
 NatsConnectOptions NatsService::_connectOptions() const
 {
-    const QUrl url(_natsUrl, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+    // One server or a cluster's servers separated by commas: each must be a URL of its own.
+    bool anyServer = false;
+    for (const QString& server : _natsUrl.split(u',')) {
+        const QString trimmed = server.trimmed();
+        const QUrl url(trimmed, QUrl::StrictMode);
+        if (trimmed.isEmpty() || !url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+            throw ZelboException("Invalid NATS URL: " + text(printableUrl(_natsUrl)));
+        anyServer = true;
+    }
+    if (!anyServer)
         throw ZelboException("Invalid NATS URL: " + text(printableUrl(_natsUrl)));
     NatsConnectOptions options;
     options.url = text(_natsUrl);
@@ -132,6 +140,13 @@ NatsConnectOptions NatsService::_connectOptions() const
     options.maxPingsOut = _timings.maxPingsOut;
     options.libraryTimeout = _timings.connectTimeout;
     return options;
+}
+
+QString NatsService::connectedServer() const
+{
+    if (!_isConnected || !_client)
+        return {};
+    return printableUrl(_client->connectedUrl());
 }
 
 QCoro::Task<void> NatsService::connect()
@@ -198,12 +213,17 @@ QCoro::Task<void> NatsService::connect()
             _client = std::move(client);
             _setConnected(true);
             log::line("✅ Connected to NATS successfully");
+            if (_natsUrl.contains(u','))
+                log::line("NATS server in use: " + text(connectedServer()));
             // With JetStream this waits for the server, and disconnect() may run meanwhile.
+            _settingUp = true;
             auto subscribing = _subscribeToEvents();
             co_await subscribing;
         } catch (...) {
             failure = std::current_exception();
         }
+        if (self && generation == _generation)
+            _settingUp = false;
         if (!self)
             throw ZelboException("NATS service closed while connecting");
         if (generation != _generation)
@@ -437,6 +457,7 @@ QCoro::Task<void> NatsService::disconnect()
     // First of all, so that no failure below can leave a reconnection or an attempt behind.
     ++_generation;
     _reconnectTimer.stop();
+    _settingUp = false;
     try {
         _catalogueReader.reset();
         _catalogueStream.reset();
@@ -471,6 +492,8 @@ QCoro::Task<void> NatsService::deliverMessage(QString subject, nlohmann::ordered
 {
     if (!_client || !_isConnected)
         throw NatsError("NATS not connected: nothing sent to " + log::clip(subject));
+    if (_settingUp)
+        throw NatsError("NATS connection still being set up: nothing sent to " + log::clip(subject));
     try {
         // The client sends the subject as it is: one with a space would reach another subject.
         if (!isSafeStoreId(subject))

@@ -130,6 +130,8 @@ public:
     bool isConnected() const { return _isConnected; }
     bool hasPendingReconnect() const { return _reconnectTimer.isActive(); }
     const QString& natsUrl() const { return _natsUrl; }
+    // The server of the list the connection is on, credentials masked; empty while not connected.
+    QString connectedServer() const;
     const QString& storeId() const { return _storeId; }
     const std::optional<QString>& apiKey() const { return _apiKey; }
 
@@ -180,6 +182,9 @@ private:
     std::optional<QString> _catalogueStream;
     std::optional<QString> _ordersStream;
     bool _isConnected = false;
+    // Connected, but still finding out which streams keep what (and subscribing): nothing is
+    // published until it is known whether an order goes to a stream, with its id, or not.
+    bool _settingUp = false;
     QTimer _reconnectTimer;
     // Bumped by disconnect(): an attempt begun before it must not leave a connection behind.
     std::uint64_t _generation = 0;
