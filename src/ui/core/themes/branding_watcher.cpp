@@ -11,7 +11,7 @@ void BrandingWatcher::setTheme(AppTheme* theme)
     if (theme == _theme)
         return;
     _theme = theme;
-    Q_EMIT themeChanged();
+    emit themeChanged();
     _applyTheme();
 }
 
@@ -30,7 +30,7 @@ void BrandingWatcher::_take(const AsyncValue<BrandingConfig>& value)
     _branding = branding;
     _hasBranding = value.hasValue();
     _applyTheme();
-    Q_EMIT brandingChanged();
+    emit contentChanged();
 }
 
 void BrandingWatcher::_applyTheme()
