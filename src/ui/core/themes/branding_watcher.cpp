@@ -23,7 +23,6 @@ Subscription BrandingWatcher::subscribe(ProviderContainer& container)
 
 void BrandingWatcher::_take(const AsyncValue<BrandingConfig>& value)
 {
-    publishPhase(value);
     const BrandingConfig branding = value.hasValue() ? value.value() : BrandingConfig();
     if (branding == _branding && value.hasValue() == _hasBranding)
         return;
