@@ -43,14 +43,4 @@ void EntryWatcher::resubscribe()
     _subscription = subscribe(*_container);
 }
 
-void EntryWatcher::setPhase(bool loading, bool hasError, const QString& errorText)
-{
-    if (loading == _loading && hasError == _hasError && errorText == _errorText)
-        return;
-    _loading = loading;
-    _hasError = hasError;
-    _errorText = errorText;
-    emit stateChanged();
-}
-
 }  // namespace zelbo

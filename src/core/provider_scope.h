@@ -22,41 +22,25 @@ public:
 };
 
 // Base of the QML types that watch one entry. A subclass subscribes in subscribe() and refreshes
-// its own properties from the listener; the subscription ends with the object (its page).
+// its own properties from the listener (what a load is doing is the watched state's business, not
+// the watcher's); the subscription ends with the object (its page).
 class EntryWatcher : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY stateChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     QML_ANONYMOUS
 
 public:
     explicit EntryWatcher(QObject* parent = nullptr);
     ~EntryWatcher() override;
 
-    bool loading() const { return _loading; }
-    bool hasError() const { return _hasError; }
-    QString errorText() const { return _errorText; }
-
     void classBegin() override {}
     void componentComplete() override;
-
-signals:
-    void stateChanged();
 
 protected:
     // Listens to the watched entry; called once the QML object is complete and when resubscribe() asks.
     virtual Subscription subscribe(ProviderContainer& container) = 0;
     // Drops the current subscription and subscribes again (an argument of the watched family changed).
     void resubscribe();
-    // Publishes the async phase of the watched entry.
-    template <typename T>
-    void publishPhase(const AsyncValue<T>& value)
-    {
-        setPhase(value.isLoading(), value.hasError(), QString::fromStdString(value.errorText()));
-    }
-    void setPhase(bool loading, bool hasError, const QString& errorText);
     // Listens to a plain entry and hands its value to `take` now and after every change. A change is
     // read back on the next turn of the loop: the entry may notify from inside its own computation.
     template <typename P, typename Take>
@@ -80,9 +64,6 @@ private:
     ProviderContainer* _container = nullptr;
     Subscription _subscription;
     bool _complete = false;
-    bool _loading = false;
-    bool _hasError = false;
-    QString _errorText;
 };
 
 }  // namespace zelbo

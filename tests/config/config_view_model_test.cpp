@@ -73,11 +73,22 @@ protected:
 
     void store(db::ZelboConfigCompanion row) { zelbo::waitFor(_database->insertConfig(std::move(row))); }
 
-    // Opens the page's entry and waits for its view model.
+    // Opens the page's entry and waits for its view model to finish reading the row.
     std::shared_ptr<ConfigViewModel> open()
     {
         _subscription = _container.listen(configViewModelProvider);
-        return zelbo::waitFor(_container.future(configViewModelProvider));
+        auto viewModel = _container.read(configViewModelProvider);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel->state().isLoading(); }, 5000));
+        return viewModel;
+    }
+
+    // Two rows cannot be one configuration: reading it fails.
+    void storeTwoRows()
+    {
+        store(storedRow());
+        db::ZelboConfigCompanion second = storedRow();
+        second.id = std::int64_t(2);
+        store(second);
     }
 
     SQLite::Database raw() const { return SQLite::Database(_path, SQLite::OPEN_READWRITE); }
@@ -92,11 +103,18 @@ protected:
 
 TEST_F(ConfigPage, NewKioskLoadsNoRowAndTheFormStartsWithTheDefaults)
 {
-    const auto viewModel = open();
-    EXPECT_EQ(viewModel->state(), (ConfigState{.isLoading = false, .isSaving = false, .error = {}, .config = {}}));
+    _subscription = _container.listen(configViewModelProvider);
+    const auto viewModel = _container.read(configViewModelProvider);
+    // Made at once, reading.
+    EXPECT_EQ(viewModel->state(), ConfigState());
+    EXPECT_TRUE(viewModel->state().isLoading());
+    EXPECT_FALSE(zelbo::waitFor(viewModel->saveConfig(typedArguments())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel->state().isLoading(); }, 5000));
+    EXPECT_EQ(viewModel->state(), ConfigState(ConfigState::Fields{.isLoading = false}));
+    EXPECT_TRUE(viewModel->state().isLoaded());
 
     ConfigForm form;
-    form.fillOnce(viewModel->state().config);
+    form.fillOnce(viewModel->state().config());
     EXPECT_TRUE(form.filled());
     EXPECT_EQ(form.natsUrl, QStringLiteral("nats://localhost:4222"));
     EXPECT_EQ(form.storeConfiguration, QStringLiteral("{}"));
@@ -113,11 +131,11 @@ TEST_F(ConfigPage, StoredRowFillsEveryFieldOnceAndNullsGiveEmptyFields)
     row.printerPort = std::optional<QString>();
     store(row);
     const auto viewModel = open();
-    ASSERT_TRUE(viewModel->state().config);
+    ASSERT_TRUE(viewModel->state().config());
 
     ConfigForm form;
     QSignalSpy switchChanges(&form, &ConfigForm::minioUseSSLChanged);
-    form.fillOnce(viewModel->state().config);
+    form.fillOnce(viewModel->state().config());
     EXPECT_EQ(form.storeId, QStringLiteral("store-1"));
     EXPECT_EQ(form.zelboId, QStringLiteral("kiosk-1"));
     EXPECT_EQ(form.apiKey, QStringLiteral("secret-key"));
@@ -134,7 +152,7 @@ TEST_F(ConfigPage, StoredRowFillsEveryFieldOnceAndNullsGiveEmptyFields)
 
     // The operator's edits survive later loaded states: the form is never filled again.
     form.storeId = QStringLiteral("typed");
-    form.fillOnce(viewModel->state().config);
+    form.fillOnce(viewModel->state().config());
     form.fillOnce(std::nullopt);
     EXPECT_EQ(form.storeId, QStringLiteral("typed"));
     EXPECT_EQ(form.natsUrl, QStringLiteral("nats://10.0.0.5:4222"));
@@ -200,7 +218,7 @@ TEST_F(ConfigPage, SavingOverAnExistingRowKeepsOneRowWithNullsAndTheSaveTime)
 {
     store(storedRow());
     const auto viewModel = open();
-    const std::optional<db::ZelboConfigData> before = viewModel->state().config;
+    const std::optional<db::ZelboConfigData> before = viewModel->state().config();
     const QDateTime saveTime = QDateTime::fromSecsSinceEpoch(1'765'000'123);
     ScopedFixedClock clock(saveTime.addMSecs(456));
 
@@ -214,13 +232,13 @@ TEST_F(ConfigPage, SavingOverAnExistingRowKeepsOneRowWithNullsAndTheSaveTime)
 
     // Saving, then the row read back.
     ASSERT_EQ(published.size(), 2u);
-    EXPECT_TRUE(published[0].isSaving);
-    EXPECT_EQ(published[0].config, before);
-    EXPECT_FALSE(published[1].isSaving);
-    EXPECT_FALSE(published[1].error);
-    ASSERT_TRUE(published[1].config);
-    EXPECT_EQ(published[1].config->storeId, QStringLiteral("store-9"));
-    EXPECT_EQ(published[1].config->storeConfiguration, QStringLiteral("this is not JSON"));
+    EXPECT_TRUE(published[0].isSaving());
+    EXPECT_EQ(published[0].config(), before);
+    EXPECT_FALSE(published[1].isSaving());
+    EXPECT_FALSE(published[1].error());
+    ASSERT_TRUE(published[1].config());
+    EXPECT_EQ(published[1].config()->storeId, QStringLiteral("store-9"));
+    EXPECT_EQ(published[1].config()->storeConfiguration, QStringLiteral("this is not JSON"));
 
     SQLite::Database db = raw();
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM zelbo_config").getInt64(), 1);
@@ -239,29 +257,29 @@ TEST_F(ConfigPage, ASecondSaveWhileOneRunsIsRefused)
 {
     const auto viewModel = open();
     auto first = viewModel->saveConfig(typedArguments());
-    EXPECT_TRUE(viewModel->state().isSaving);
+    EXPECT_TRUE(viewModel->state().isSaving());
     SaveConfigArguments other = typedArguments();
     other.storeId = QStringLiteral("second");
     EXPECT_FALSE(zelbo::waitFor(viewModel->saveConfig(other)));
     EXPECT_TRUE(zelbo::waitFor(std::move(first)));
-    EXPECT_FALSE(viewModel->state().isSaving);
-    EXPECT_EQ(viewModel->state().config->storeId, QStringLiteral("store-9"));
+    EXPECT_FALSE(viewModel->state().isSaving());
+    EXPECT_EQ(viewModel->state().config()->storeId, QStringLiteral("store-9"));
 }
 
 TEST_F(ConfigPage, AFailedSaveKeepsTheRowAndCarriesTheErrorUntilTheNextSave)
 {
     store(storedRow());
     const auto viewModel = open();
-    const std::optional<db::ZelboConfigData> before = viewModel->state().config;
+    const std::optional<db::ZelboConfigData> before = viewModel->state().config();
     {
         SQLite::Database db = raw();
         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON zelbo_config BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     }
     EXPECT_FALSE(zelbo::waitFor(viewModel->saveConfig(typedArguments())));
-    EXPECT_FALSE(viewModel->state().isSaving);
-    EXPECT_EQ(viewModel->state().config, before);
-    ASSERT_TRUE(viewModel->state().error);
-    EXPECT_TRUE(viewModel->state().error->contains(QStringLiteral("disk is full"))) << viewModel->state().error->toStdString();
+    EXPECT_FALSE(viewModel->state().isSaving());
+    EXPECT_EQ(viewModel->state().config(), before);
+    ASSERT_TRUE(viewModel->state().error());
+    EXPECT_TRUE(viewModel->state().error()->contains(QStringLiteral("disk is full"))) << viewModel->state().error()->toStdString();
     EXPECT_EQ(raw().execAndGet("SELECT store_id FROM zelbo_config").getString(), "store-1");
 
     // The next save starts by clearing the error.
@@ -271,27 +289,73 @@ TEST_F(ConfigPage, AFailedSaveKeepsTheRowAndCarriesTheErrorUntilTheNextSave)
                      [&] { published.push_back(viewModel->state()); });
     EXPECT_TRUE(zelbo::waitFor(viewModel->saveConfig(typedArguments())));
     ASSERT_FALSE(published.empty());
-    EXPECT_TRUE(published.front().isSaving);
-    EXPECT_FALSE(published.front().error);
-    EXPECT_FALSE(viewModel->state().error);
+    EXPECT_TRUE(published.front().isSaving());
+    EXPECT_FALSE(published.front().error());
+    EXPECT_FALSE(viewModel->state().error());
 }
 
-TEST_F(ConfigPage, AFailedReadIsTheEntrysErrorAndRetryReadsAgain)
+TEST_F(ConfigPage, AFailedReadIsTheStatesErrorAndRetryMakesAFreshViewModelThatReadsAgain)
 {
-    // Two rows cannot be one configuration: the read fails.
-    store(storedRow());
-    db::ZelboConfigCompanion second = storedRow();
-    second.id = std::int64_t(2);
-    store(second);
-    _subscription = _container.listen(configViewModelProvider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !_container.read(configViewModelProvider).isLoading(); }, 5000));
-    EXPECT_TRUE(_container.read(configViewModelProvider).hasError());
+    storeTwoRows();
+    const auto failed = open();
+    ASSERT_TRUE(failed->state().loadError());
+    EXPECT_FALSE(failed->state().isLoaded());
+    EXPECT_FALSE(failed->state().config());
+    // Nothing to save over: the form is not shown.
+    EXPECT_FALSE(zelbo::waitFor(failed->saveConfig(typedArguments())));
+    EXPECT_EQ(raw().execAndGet("SELECT COUNT(*) FROM zelbo_config").getInt64(), 2);
 
     raw().exec("DELETE FROM zelbo_config WHERE id = 2");
     _container.invalidate(configViewModelProvider);
-    const auto viewModel = zelbo::waitFor(_container.future(configViewModelProvider));
-    ASSERT_TRUE(viewModel->state().config);
-    EXPECT_EQ(viewModel->state().config->id, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _container.read(configViewModelProvider) != failed; }, 5000));
+    const auto viewModel = _container.read(configViewModelProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel->state().isLoading(); }, 5000));
+    EXPECT_FALSE(viewModel->state().loadError());
+    ASSERT_TRUE(viewModel->state().config());
+    EXPECT_EQ(viewModel->state().config()->id, 1);
+}
+
+TEST_F(ConfigPage, AFailedReadIsTriedAgainAfterGrowingPausesTenTimesAtMost)
+{
+    storeTwoRows();
+    ConfigViewModel viewModel(_database, _timers.get());
+    const auto readEnded = [&] { return QTest::qWaitFor([&] { return !viewModel.state().isLoading(); }, 5000); };
+    ASSERT_TRUE(readEnded());
+    ASSERT_TRUE(viewModel.state().loadError());
+
+    // Every pause ends in "loading" and a new read, which fails again.
+    for (int retry = 0; retry < ConfigViewModel::maxLoadRetries; ++retry) {
+        SCOPED_TRACE(retry);
+        ASSERT_EQ(_timers->pendingCount(), 1u);
+        _timers->advance(_timers->delays().back());
+        EXPECT_TRUE(viewModel.state().isLoading());
+        EXPECT_FALSE(viewModel.state().loadError());
+        ASSERT_TRUE(readEnded());
+        EXPECT_TRUE(viewModel.state().loadError());
+    }
+    using std::chrono::milliseconds;
+    const std::vector<milliseconds> pauses = {milliseconds(200),  milliseconds(400),  milliseconds(800),
+                                              milliseconds(1600), milliseconds(3200), milliseconds(6400),
+                                              milliseconds(6400), milliseconds(6400), milliseconds(6400),
+                                              milliseconds(6400)};
+    EXPECT_EQ(_timers->delays(), pauses);
+    EXPECT_EQ(_timers->pendingCount(), 0u);
+}
+
+TEST_F(ConfigPage, AReadThatSucceedsOnItsRetryShowsTheRow)
+{
+    storeTwoRows();
+    ConfigViewModel viewModel(_database, _timers.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.state().isLoading(); }, 5000));
+    ASSERT_TRUE(viewModel.state().loadError());
+
+    raw().exec("DELETE FROM zelbo_config WHERE id = 2");
+    _timers->advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel.state().isLoading(); }, 5000));
+    EXPECT_TRUE(viewModel.state().isLoaded());
+    ASSERT_TRUE(viewModel.state().config());
+    EXPECT_EQ(viewModel.state().config()->storeId, QStringLiteral("store-1"));
+    EXPECT_EQ(_timers->pendingCount(), 0u);
 }
 
 TEST_F(ConfigPage, ReopeningShowsTheStoredRowNotTheEditsOfTheClosedPage)
@@ -303,10 +367,10 @@ TEST_F(ConfigPage, ReopeningShowsTheStoredRowNotTheEditsOfTheClosedPage)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !_container.exists(configViewModelProvider); }, 5000));
 
     const auto reopened = open();
-    ASSERT_TRUE(reopened->state().config);
-    EXPECT_EQ(reopened->state().config->storeId, QStringLiteral("store-9"));
+    ASSERT_TRUE(reopened->state().config());
+    EXPECT_EQ(reopened->state().config()->storeId, QStringLiteral("store-9"));
     ConfigForm form;
-    form.fillOnce(reopened->state().config);
+    form.fillOnce(reopened->state().config());
     EXPECT_EQ(form.storeId, QStringLiteral("store-9"));
     EXPECT_EQ(form.minioEndpoint, QString());
 }

@@ -92,7 +92,7 @@ TEST_F(PinGate, WithoutASettingEverythingIsAccepted)
 
 TEST_F(PinGate, FiveWrongTriesRefuseEvenTheRightPinForAMinute)
 {
-    QSignalSpy changes(&_gate, &OperatorPinGate::lockChanged);
+    QSignalSpy changes(&_gate, &OperatorPinGate::contentChanged);
     for (int attempt = 1; attempt < OperatorPinGate::maxAttempts; ++attempt) {
         EXPECT_EQ(_gate.verify(QStringLiteral("0000")), Verdict::rejected);
         EXPECT_EQ(_gate.attemptsLeft(), OperatorPinGate::maxAttempts - attempt);
@@ -153,8 +153,8 @@ TEST_F(PinGate, TheMessageTellsTheTriesLeftAndTheLockout)
     EXPECT_EQ(_gate.message(), "Too many wrong PINs. Try again in 40 s.");
 
     _now += std::chrono::seconds(40);
-    QSignalSpy messages(&_gate, &OperatorPinGate::messageChanged);
-    Q_EMIT _gate.lockChanged();  // what the gate's own timer tells at the end of the lockout
+    QSignalSpy messages(&_gate, &OperatorPinGate::contentChanged);
+    _gate.refreshLock();  // what the gate's own timer does at the end of the lockout
     EXPECT_EQ(_gate.message(), "");
     EXPECT_EQ(messages.count(), 1);
     EXPECT_TRUE(_gate.unlock(QStringLiteral("1234")));

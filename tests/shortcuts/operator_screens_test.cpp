@@ -237,6 +237,39 @@ TEST_F(OperatorScreens, AFailedSaveShowsTheRedSnackBarAgainOnTheNextRedraw)
     EXPECT_TRUE(_shell.find(QStringLiteral("saveButton"))->isEnabled());
 }
 
+// A stored configuration that cannot be read: the error body, then "Retry" reads it again.
+TEST_F(OperatorScreens, AFailedReadShowsTheErrorAndRetryReadsAgain)
+{
+    _database.store(test::ConfigDatabase::row());
+    ASSERT_TRUE(_shell.start());
+    auto database = _container.read(appDatabaseProvider);
+    // A second row: the configuration is no longer one row.
+    test::waitFor(database->run([](SQLite::Database& db) {
+        db.exec("CREATE TEMP TABLE copied AS SELECT * FROM zelbo_config");
+        db.exec("UPDATE copied SET id = 2");
+        db.exec("INSERT INTO zelbo_config SELECT * FROM copied");
+        db.exec("DROP TABLE copied");
+        return 0;
+    }));
+    _shell.key(Qt::Key_K, ctrlAlt);
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("configScreen")));
+    ASSERT_TRUE(_shell.waitUntil([&] {
+        return _shell.visibleTexts().filter(QStringLiteral("Error loading configuration: ")).size() == 1;
+    }));
+    EXPECT_FALSE(_shell.find(QStringLiteral("configForm"))->isVisible());
+    EXPECT_FALSE(_shell.find(QStringLiteral("saveAction"))->isVisible());
+
+    test::waitFor(database->run([](SQLite::Database& db) {
+        db.exec("DELETE FROM zelbo_config WHERE id = 2");
+        return 0;
+    }));
+    ASSERT_TRUE(_shell.click(QStringLiteral("retryButton")));
+    ASSERT_TRUE(_shell.waitUntil([&] { return fieldText("storeIdField") == QStringLiteral("store-1"); }));
+    EXPECT_TRUE(_shell.find(QStringLiteral("configForm"))->isVisible());
+    EXPECT_FALSE(_shell.find(QStringLiteral("loadError"))->isVisible());
+    EXPECT_TRUE(_shell.find(QStringLiteral("saveAction"))->isVisible());
+}
+
 TEST_F(OperatorScreens, TheOperatorPinGuardsThePages)
 {
     requirePin(QStringLiteral("2468"));

@@ -1,6 +1,7 @@
 // The service status page: every card's outcome against real peers on 127.0.0.1, the short failure
 // texts, and the test page on a printer port that is a file.
 #include "data/services/http/http_status.h"
+#include "ui/status/view_models/status_card.h"
 #include "ui/status/view_models/status_view_model.h"
 
 #include "core/clock.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -137,7 +139,7 @@ TEST_F(StatusPage, WithoutConfigurationEveryCardIsNotConfigured)
     EXPECT_EQ(status->state(), StatusState{});
     zelbo::waitFor(status->checkAll());
     EXPECT_EQ(status->state(), StatusState{});
-    EXPECT_EQ(status->state().printer.details, std::nullopt);
+    EXPECT_EQ(status->state().printer().details, std::nullopt);
 }
 
 TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
@@ -150,7 +152,7 @@ TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
     const QString port = _dir.filePath(QStringLiteral("lp0"));
     // First every card is reset to checking with its address.
     ASSERT_FALSE(_published.empty());
-    EXPECT_EQ(_published.front(), (StatusState{
+    EXPECT_EQ(_published.front(), StatusState({
                                       .printer = card(ServiceStatus::checking, {}, port),
                                       .tef = card(ServiceStatus::checking, {}, tefAddress()),
                                       .nats = card(ServiceStatus::checking, {}, nats->url()),
@@ -158,7 +160,7 @@ TEST_F(StatusPage, EveryServiceAnsweringGivesFiveGreenCards)
                                       .minio = card(ServiceStatus::checking, {}, s3->endpoint()),
                                       .printerTestResult = {},
                                   }));
-    EXPECT_EQ(status->state(), (StatusState{
+    EXPECT_EQ(status->state(), StatusState({
                                    .printer = card(ServiceStatus::ok, "Configured", port),
                                    .tef = card(ServiceStatus::ok, "Status: pronto", tefAddress()),
                                    .nats = card(ServiceStatus::ok, "Connected", nats->url()),
@@ -183,8 +185,8 @@ TEST_F(StatusPage, AddressesShowWithoutTheirCredentials)
     zelbo::waitFor(status->checkAll());
     ASSERT_FALSE(_published.empty());
     for (const StatusState& state : _published) {
-        EXPECT_EQ(state.nats.details, QStringLiteral("nats://***@127.0.0.1:1"));
-        EXPECT_EQ(state.api.details, QStringLiteral("https://***@127.0.0.1:1/api"));
+        EXPECT_EQ(state.nats().details, QStringLiteral("nats://***@127.0.0.1:1"));
+        EXPECT_EQ(state.api().details, QStringLiteral("https://***@127.0.0.1:1/api"));
     }
 }
 
@@ -205,17 +207,17 @@ TEST_F(StatusPage, InterruptedSalesStayUntilChecked)
 
     auto status = viewModel();
     zelbo::waitFor(status->checkAll());
-    ASSERT_EQ(status->interruptedSales().size(), 1u);
-    EXPECT_TRUE(status->interruptedSales()[0].startsWith(QStringLiteral("R$ 38.70 by debit_card, started ")))
-        << status->interruptedSales()[0].toStdString();
-    EXPECT_TRUE(status->interruptedSales()[0].endsWith(QStringLiteral("; TEF: nsu 000123, authorization A1B2C3")))
-        << status->interruptedSales()[0].toStdString();
+    ASSERT_EQ(status->state().interruptedSales().size(), 1u);
+    EXPECT_TRUE(status->state().interruptedSales()[0].startsWith(QStringLiteral("R$ 38.70 by debit_card, started ")))
+        << status->state().interruptedSales()[0].toStdString();
+    EXPECT_TRUE(status->state().interruptedSales()[0].endsWith(QStringLiteral("; TEF: nsu 000123, authorization A1B2C3")))
+        << status->state().interruptedSales()[0].toStdString();
 
     status->clearInterruptedSales();
-    EXPECT_TRUE(status->interruptedSales().empty());
+    EXPECT_TRUE(status->state().interruptedSales().empty());
     auto reopened = viewModel();
     zelbo::waitFor(reopened->checkAll());
-    EXPECT_TRUE(reopened->interruptedSales().empty());
+    EXPECT_TRUE(reopened->state().interruptedSales().empty());
 }
 
 TEST_F(StatusPage, AnUnhealthyTefServiceIsNotAskedForItsStatus)
@@ -225,7 +227,7 @@ TEST_F(StatusPage, AnUnhealthyTefServiceIsNotAskedForItsStatus)
     auto status = viewModel();
     QJsonArray before = tef->requests();
     zelbo::waitFor(status->checkAll());
-    EXPECT_EQ(status->state().tef, card(ServiceStatus::error, "Health: degraded", tefAddress()));
+    EXPECT_EQ(status->state().tef(), card(ServiceStatus::error, "Health: degraded", tefAddress()));
     QStringList paths;
     const QJsonArray after = tef->requests();
     for (qsizetype i = before.size(); i < after.size(); ++i)
@@ -241,7 +243,7 @@ TEST_F(StatusPage, CardOutcomes)
         const char* name;
         std::function<void(db::ZelboConfigCompanion&)> change;
         std::function<void()> prepare;
-        ServiceState StatusState::*field;
+        const ServiceState& (StatusState::*field)() const;
         ServiceState expected;
     };
     const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1").arg(test::closedPort());
@@ -277,9 +279,9 @@ TEST_F(StatusPage, CardOutcomes)
         storeConfig(c.change);
         auto status = viewModel();
         zelbo::waitFor(status->checkAll());
-        EXPECT_EQ(status->state().*(c.field), c.expected)
-            << serviceStatusName((status->state().*(c.field)).serviceStatus).toStdString() << " "
-            << (status->state().*(c.field)).message.value_or("-").toStdString();
+        const ServiceState& shown = (status->state().*(c.field))();
+        EXPECT_EQ(shown, c.expected)
+            << serviceStatusName(shown.serviceStatus).toStdString() << " " << shown.message.value_or("-").toStdString();
     }
 }
 
@@ -289,7 +291,7 @@ TEST_F(StatusPage, AnApiThatNeverAnswersEndsInTheClientsTimeOut)
     storeConfig([&](auto& row) { row.apiBaseUrl = silent.url(); });
     auto status = viewModel();
     zelbo::waitFor(status->checkAll());
-    EXPECT_EQ(status->state().api, card(ServiceStatus::error, "No answer within 5 s", silent.url()));
+    EXPECT_EQ(status->state().api(), card(ServiceStatus::error, "No answer within 5 s", silent.url()));
 }
 
 TEST(StatusErrors, FailuresAreShortenedToEightyCharacters)
@@ -335,8 +337,8 @@ TEST_F(StatusPage, TestPageGoesOutByteForByte)
     QDir::setCurrent(previous);
 
     ASSERT_FALSE(_published.empty());
-    EXPECT_EQ(_published.front().printerTestResult, std::optional<QString>("Printing..."));
-    EXPECT_EQ(status->state().printerTestResult, std::optional<QString>("Test print sent successfully"));
+    EXPECT_EQ(_published.front().printerTestResult(), std::optional<QString>("Printing..."));
+    EXPECT_EQ(status->state().printerTestResult(), std::optional<QString>("Test print sent successfully"));
     EXPECT_TRUE(test::bytesMatch(test::readHexGolden(ZELBO_TEST_DIR "/status/fixtures/test_page.hex"), printed));
 }
 
@@ -361,9 +363,9 @@ TEST_F(StatusPage, TestPrintOutcomes)
             storeConfig(c.change);
         auto status = viewModel();
         zelbo::waitFor(status->testPrinter());
-        ASSERT_TRUE(status->state().printerTestResult);
-        EXPECT_TRUE(status->state().printerTestResult->startsWith(c.expectedPrefix))
-            << status->state().printerTestResult->toStdString();
+        ASSERT_TRUE(status->state().printerTestResult());
+        EXPECT_TRUE(status->state().printerTestResult()->startsWith(c.expectedPrefix))
+            << status->state().printerTestResult()->toStdString();
         _container->invalidate(zelboConfigProvider);
     }
 }
@@ -373,13 +375,50 @@ TEST_F(StatusPage, ANewPassResetsTheCardsAndClearsTheTestResult)
     storeConfig([](auto& row) { row.printerPort = std::optional<QString>(QStringLiteral("/nonexistent-dir/lp0")); });
     auto status = viewModel();
     zelbo::waitFor(status->testPrinter());
-    ASSERT_TRUE(status->state().printerTestResult);
+    ASSERT_TRUE(status->state().printerTestResult());
     _published.clear();
     zelbo::waitFor(status->checkAll());
     ASSERT_FALSE(_published.empty());
-    EXPECT_EQ(_published.front().printerTestResult, std::nullopt);
-    EXPECT_EQ(_published.front().nats.serviceStatus, ServiceStatus::checking);
-    EXPECT_EQ(status->state().printer, card(ServiceStatus::ok, "Configured", "/nonexistent-dir/lp0"));
+    EXPECT_EQ(_published.front().printerTestResult(), std::nullopt);
+    EXPECT_EQ(_published.front().nats().serviceStatus, ServiceStatus::checking);
+    EXPECT_EQ(status->state().printer(), card(ServiceStatus::ok, "Configured", "/nonexistent-dir/lp0"));
+}
+
+// What a card shows of its state, and that it tells the page only of a real change.
+TEST(StatusCardContent, ShowsTheStateAsTheCardReadsIt)
+{
+    struct Case {
+        const char* name;
+        ServiceState state;
+        const char* status;
+        const char* statusText;
+        const char* details;
+    };
+    const std::vector<Case> cases = {
+        {"not configured", card(ServiceStatus::notConfigured, {}, {}), "notConfigured", "Not configured", "Not configured"},
+        {"checking", card(ServiceStatus::checking, {}, "nats://127.0.0.1:4222"), "checking", "Checking", "nats://127.0.0.1:4222"},
+        {"ok", card(ServiceStatus::ok, "Connected", "host:1"), "ok", "OK", "host:1"},
+        {"error with an empty address", card(ServiceStatus::error, "", ""), "error", "Error", "Not configured"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusCard shown;
+        shown.show(c.state);
+        EXPECT_EQ(shown.status(), QString::fromLatin1(c.status));
+        EXPECT_EQ(shown.statusText(), QString::fromLatin1(c.statusText));
+        EXPECT_EQ(shown.details(), QString::fromLatin1(c.details));
+        // An empty message is still a message: the line is shown, empty.
+        EXPECT_EQ(shown.hasMessage(), c.state.message.has_value());
+        EXPECT_EQ(shown.message(), c.state.message.value_or(QString()));
+    }
+
+    StatusCard shown;
+    QSignalSpy changes(&shown, &StatusCard::contentChanged);
+    shown.show(ServiceState{});
+    EXPECT_EQ(changes.count(), 0);
+    shown.show(card(ServiceStatus::checking, {}, "host:1"));
+    shown.show(card(ServiceStatus::checking, {}, "host:1"));
+    EXPECT_EQ(changes.count(), 1);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ public:
     QQuickWindow* window() const { return _window; }
     void setWindow(QQuickWindow* window);
 
-Q_SIGNALS:
+signals:
     void windowChanged();
 
 protected:

@@ -94,31 +94,32 @@ OperatorPinGate::OperatorPinGate(OperatorPinSetting setting, SteadyClock clock, 
     if (!_clock)
         _clock = [] { return std::chrono::steady_clock::now(); };
     _unlockTimer.setSingleShot(true);
-    connect(&_unlockTimer, &QTimer::timeout, this, &OperatorPinGate::lockChanged);
+    connect(&_unlockTimer, &QTimer::timeout, this, &OperatorPinGate::refreshLock);
     _countdown.setInterval(std::chrono::seconds(1));
     connect(&_countdown, &QTimer::timeout, this, [this] {
         if (_notice == Notice::lockedOut)
-            emit messageChanged();
+            emit contentChanged();
     });
-    connect(this, &OperatorPinGate::lockChanged, this, &OperatorPinGate::_onLockChanged);
 }
 
-void OperatorPinGate::_onLockChanged()
+void OperatorPinGate::refreshLock()
 {
     if (locked()) {
         _countdown.start();
-        return;
+    } else {
+        _countdown.stop();
+        // The lockout is over: its message goes.
+        if (_notice == Notice::lockedOut)
+            _notice = Notice::none;
     }
-    _countdown.stop();
-    if (_notice == Notice::lockedOut)
-        _setNotice(Notice::none);
+    emit contentChanged();
 }
 
 void OperatorPinGate::_setNotice(Notice notice)
 {
     // The countdown's text changes even when the notice stays: always told.
     _notice = notice;
-    emit messageChanged();
+    emit contentChanged();
 }
 
 QString OperatorPinGate::message() const
@@ -211,13 +212,13 @@ OperatorPinGate::Verdict OperatorPinGate::verify(const QString& pin)
         const bool hadFailures = _failures != 0;
         _failures = 0;
         if (hadFailures)
-            emit lockChanged();
+            refreshLock();
         return Verdict::accepted;
     }
     ++_failures;
     if (_failures < maxAttempts) {
         log::line(QStringLiteral("⚠️  Wrong operator PIN (%1 of %2 tries)").arg(_failures).arg(maxAttempts));
-        emit lockChanged();
+        refreshLock();
         return Verdict::rejected;
     }
     _lockedUntil = _clock() + lockout;
@@ -225,7 +226,7 @@ OperatorPinGate::Verdict OperatorPinGate::verify(const QString& pin)
     log::line(QStringLiteral("⚠️  Operator PIN prompt refused for %1 s after %2 wrong tries")
                   .arg(lockout.count())
                   .arg(maxAttempts));
-    emit lockChanged();
+    refreshLock();
     return Verdict::locked;
 }
 

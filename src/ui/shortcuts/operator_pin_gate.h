@@ -51,11 +51,11 @@ class OperatorPinGate : public QObject {
     Q_PROPERTY(bool required READ required CONSTANT)
     // The PIN setting could not be read: no PIN opens the pages.
     Q_PROPERTY(bool unavailable READ unavailable CONSTANT)
-    Q_PROPERTY(bool locked READ locked NOTIFY lockChanged)
-    Q_PROPERTY(int attemptsLeft READ attemptsLeft NOTIFY lockChanged)
+    Q_PROPERTY(bool locked READ locked NOTIFY contentChanged)
+    Q_PROPERTY(int attemptsLeft READ attemptsLeft NOTIFY contentChanged)
     // The line under the PIN field: the outcome of the last try ("Wrong PIN. 4 tries left."), the
     // lockout with its countdown in seconds, or why no PIN can open the pages; empty otherwise.
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString message READ message NOTIFY contentChanged)
 
 public:
     using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -89,9 +89,13 @@ public:
     // The line above the PIN field for the page it guards ("config" or "status").
     Q_INVOKABLE QString instruction(const QString& target) const;
 
+    // Looks at the lock again and tells the page: after every try, and when the lockout runs out
+    // (the gate's own timer calls it then).
+    void refreshLock();
+
 signals:
-    void lockChanged();
-    void messageChanged();
+    // The lock, the tries left or the message changed (the message counts down once a second).
+    void contentChanged();
 
 private:
     // What the message says.
@@ -100,7 +104,6 @@ private:
     // A lockout that has run out: the count of wrong tries starts again.
     bool _lockoutOver() const;
     void _setNotice(Notice notice);
-    void _onLockChanged();
 
     OperatorPinSetting _setting;
     SteadyClock _clock;

@@ -53,7 +53,7 @@ public:
     // The encoded request path of an object: "/" + bucket + "/" + object, each segment encoded.
     static QByteArray objectPath(const QString& bucket, const QString& object);
 
-Q_SIGNALS:
+signals:
     // A region lookup ended: with the region, or with an error text (region then empty).
     void regionLookupFinished(const QString& bucket, const QString& region, const QString& error);
 

@@ -5,28 +5,86 @@
 
 #include <QPointer>
 
-#include <exception>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
 
 namespace zelbo {
+namespace {
 
-ConfigViewModel::ConfigViewModel(std::shared_ptr<db::AppDatabase> database, ConfigState initial, QObject* parent)
-    : QObject(parent), _database(std::move(database)), _state(std::move(initial))
+constexpr std::chrono::milliseconds kFirstRetryDelay{200};
+constexpr std::chrono::milliseconds kLongestRetryDelay{6400};
+
+// A programming error reads the same every time: reading again cannot mend it.
+bool worthRetrying(const std::exception_ptr& failure)
 {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::logic_error&) {
+        return false;
+    } catch (...) {
+        return true;
+    }
 }
 
-QCoro::Task<ConfigState> ConfigViewModel::build(std::shared_ptr<db::AppDatabase> database)
+}  // namespace
+
+ConfigViewModel::ConfigViewModel(std::shared_ptr<db::AppDatabase> database, TimerScheduler* timers, QObject* parent)
+    : QObject(parent), _database(std::move(database)), _timers(timers)
 {
-    auto reading = database->getConfig();
-    std::optional<db::ZelboConfigData> row = co_await reading;
-    co_return ConfigState{.isLoading = false, .isSaving = false, .error = std::nullopt, .config = std::move(row)};
+    [[maybe_unused]] auto loading = _load();
+}
+
+void ConfigViewModel::stopRetrying()
+{
+    _timers = nullptr;
+    _retry.cancel();
+}
+
+QCoro::Task<> ConfigViewModel::_load()
+{
+    QPointer<ConfigViewModel> self(this);
+    const std::shared_ptr<db::AppDatabase> database = _database;
+    std::optional<db::ZelboConfigData> row;
+    std::exception_ptr failure;
+    try {
+        auto reading = database->getConfig();
+        row = co_await reading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _publish(_state.copyWith({.isLoading = false, .loadError = QString::fromStdString(log::describe(failure))}));
+        _scheduleRetry(failure);
+        co_return;
+    }
+    _loadRetries = 0;
+    _publish(_state.copyWith({.isLoading = false, .loadError = std::optional<QString>(), .config = std::move(row)}));
+}
+
+void ConfigViewModel::_scheduleRetry(const std::exception_ptr& failure)
+{
+    if (!_timers || !worthRetrying(failure) || _loadRetries >= maxLoadRetries)
+        return;
+    const auto delay = std::min(kLongestRetryDelay, kFirstRetryDelay * (1 << _loadRetries));
+    ++_loadRetries;
+    _retry = _timers->schedule(delay, [this]() {
+        _retry.release();
+        // Reading again: the page shows "loading" until the new read ends.
+        _publish(_state.copyWith({.isLoading = true, .loadError = std::optional<QString>()}));
+        [[maybe_unused]] auto loading = _load();
+    });
 }
 
 QCoro::Task<bool> ConfigViewModel::saveConfig(SaveConfigArguments arguments)
 {
-    if (_state.isSaving)
+    if (!_state.isLoaded() || _state.isSaving())
         co_return false;
     const ConfigState before = _state;
-    _publish(_state.copyWith(true));
+    // The failure of the previous save goes as this one starts.
+    _publish(_state.copyWith({.isSaving = true, .error = std::optional<QString>()}));
 
     db::ZelboConfigCompanion row;
     row.id = std::int64_t(1);
@@ -60,10 +118,11 @@ QCoro::Task<bool> ConfigViewModel::saveConfig(SaveConfigArguments arguments)
     if (!self)
         co_return !failure;
     if (failure) {
-        _publish(before.copyWith(false, QString::fromStdString(log::describe(failure))));
+        // The row loaded before stays; the failure shows until the next save starts.
+        _publish(before.copyWith({.isSaving = false, .error = QString::fromStdString(log::describe(failure))}));
         co_return false;
     }
-    _publish(ConfigState{.isLoading = false, .isSaving = false, .error = std::nullopt, .config = std::move(stored)});
+    _publish(_state.copyWith({.isSaving = false, .error = std::optional<QString>(), .config = std::move(stored)}));
     co_return true;
 }
 

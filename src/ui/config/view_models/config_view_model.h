@@ -3,15 +3,18 @@
 
 #include "core/provider_container.h"
 #include "core/shared_qobject.h"
+#include "core/timer_scheduler.h"
 #include "data/database/app_database.h"
 #include "data/database/database_providers.h"
 #include "ui/config/view_models/config_state.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -35,46 +38,62 @@ struct SaveConfigArguments {
     bool operator==(const SaveConfigArguments&) const = default;
 };
 
-// Holds the loaded ConfigState and publishes a new one on every change (stateChanged). Made by its
-// entry once the row has been read; lives on the event loop's thread. A save still running when the
-// view model goes publishes nothing.
+// Holds the ConfigState and publishes a new one on every change (stateChanged). Made at once by its
+// entry, it starts reading the row itself: the state is loading, then carries the row or the read's
+// failure. Lives on the event loop's thread; a read or a save still running when the view model goes
+// publishes nothing.
 class ConfigViewModel : public QObject {
     Q_OBJECT
 
 public:
-    ConfigViewModel(std::shared_ptr<db::AppDatabase> database, ConfigState initial, QObject* parent = nullptr);
+    // A read that failed is tried again after 200 ms, then after twice the previous pause (at most
+    // 6.4 s), ten times at most; a programming error is never tried again.
+    static constexpr int maxLoadRetries = 10;
 
-    // Reads the row: the state a freshly opened page starts from. A failure reaches the caller.
-    static QCoro::Task<ConfigState> build(std::shared_ptr<db::AppDatabase> database);
+    // `timers` time the pauses between reads (the container's, as for its own entries); without
+    // them a failed read is not tried again.
+    explicit ConfigViewModel(std::shared_ptr<db::AppDatabase> database, TimerScheduler* timers = nullptr,
+                             QObject* parent = nullptr);
 
     const ConfigState& state() const { return _state; }
+    // No more reads after a failure (the timers are going away).
+    void stopRetrying();
 
     // Writes the row (id 1, replacing any earlier one, updated now, never synced) and reads it back.
     // True when both succeeded; false when either failed (the state then carries the failure's text
-    // and the row loaded before) or when a save is already running (nothing changes then).
+    // and the row loaded before) or when nothing was started: the row is not loaded, or a save is
+    // already running (nothing changes then).
     QCoro::Task<bool> saveConfig(SaveConfigArguments arguments);
 
 signals:
     void stateChanged();
 
 private:
+    QCoro::Task<> _load();
+    // Reads the row again later when `failure` allows it and the retries are not used up.
+    void _scheduleRetry(const std::exception_ptr& failure);
     void _publish(ConfigState next);
 
     std::shared_ptr<db::AppDatabase> _database;
+    TimerScheduler* _timers;
     ConfigState _state;
+    int _loadRetries = 0;
+    TimerScheduler::Token _retry;
 };
 
-// The configuration page's view model: loading while the row is read, then the view model (or the
-// read's failure). Dropped when the page closes, so every opening reads the row afresh.
-inline const FutureProvider<std::shared_ptr<ConfigViewModel>> configViewModelProvider{
+// The configuration page's view model, loading from the moment it is made. Dropped when the page
+// closes, so every opening reads the row afresh; a retry after a failed read invalidates it.
+inline const Provider<std::shared_ptr<ConfigViewModel>> configViewModelProvider{
     "configViewModelProvider",
-    [](Ref ref) -> QCoro::Task<std::shared_ptr<ConfigViewModel>> {
+    [](Ref& ref) {
         // Read, not watched: the page holds its own copy of the row while it is open.
-        auto database = ref.read(appDatabaseProvider);
-        auto loading = ConfigViewModel::build(database);
-        ConfigState initial = co_await loading;
-        co_return std::shared_ptr<ConfigViewModel>(new ConfigViewModel(std::move(database), std::move(initial)),
-                                                   DeleteLater{});
+        auto viewModel = makeSharedQObject<ConfigViewModel>(ref.read(appDatabaseProvider), &ref.container().timers());
+        // The entry goes before the container's timers do; the view model may stay a little longer.
+        ref.onDispose([held = QPointer<ConfigViewModel>(viewModel.get())]() {
+            if (held)
+                held->stopRetrying();
+        });
+        return viewModel;
     },
     Lifetime::AutoDispose};
 

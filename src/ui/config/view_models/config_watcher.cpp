@@ -1,36 +1,54 @@
 #include "ui/config/view_models/config_watcher.h"
 
+#include <QPointer>
+
 namespace zelbo {
 
 ConfigWatcher::ConfigWatcher(QObject* parent) : EntryWatcher(parent) {}
+
+ConfigWatcher::View ConfigWatcher::view() const
+{
+    if (!_viewModel || _viewModel->state().isLoading())
+        return Loading;
+    return _viewModel->state().loadError() ? Error : Data;
+}
+
+QString ConfigWatcher::failure() const
+{
+    if (!_viewModel)
+        return {};
+    return _viewModel->state().loadError().value_or(QString());
+}
 
 QString ConfigWatcher::saveError() const
 {
     if (!_viewModel)
         return {};
-    return _viewModel->state().error.value_or(QString());
+    return _viewModel->state().error().value_or(QString());
 }
 
 Subscription ConfigWatcher::subscribe(ProviderContainer& container)
 {
     return listenAndTake(container, configViewModelProvider,
-                         [this](const AsyncValue<std::shared_ptr<ConfigViewModel>>& value) { _take(value); });
+                         [this](std::shared_ptr<ConfigViewModel> viewModel) { _take(std::move(viewModel)); });
 }
 
-void ConfigWatcher::_take(const AsyncValue<std::shared_ptr<ConfigViewModel>>& value)
+void ConfigWatcher::_take(std::shared_ptr<ConfigViewModel> viewModel)
 {
-    publishPhase(value);
-    std::shared_ptr<ConfigViewModel> viewModel = value.hasValue() ? value.value() : nullptr;
     if (viewModel == _viewModel)
         return;
     QObject::disconnect(_stateConnection);
     _viewModel = std::move(viewModel);
-    if (_viewModel) {
-        _stateConnection = connect(_viewModel.get(), &ConfigViewModel::stateChanged, this,
-                                   &ConfigWatcher::viewStateChanged);
-        _form.fillOnce(_viewModel->state().config);
-    }
-    emit viewStateChanged();
+    if (_viewModel)
+        _stateConnection = connect(_viewModel.get(), &ConfigViewModel::stateChanged, this, &ConfigWatcher::_refresh);
+    _refresh();
+}
+
+void ConfigWatcher::_refresh()
+{
+    if (_viewModel && _viewModel->state().isLoaded())
+        _form.fillOnce(_viewModel->state().config());
+    emit contentChanged();
 }
 
 void ConfigWatcher::retry()
@@ -41,7 +59,7 @@ void ConfigWatcher::retry()
 
 bool ConfigWatcher::save()
 {
-    if (!_form.validate() || !_viewModel || _viewModel->state().isSaving)
+    if (!_form.validate() || !_viewModel || !_viewModel->state().isLoaded() || _viewModel->state().isSaving())
         return false;
     [[maybe_unused]] auto running = _save(_viewModel, _form.arguments());
     return true;

@@ -21,7 +21,7 @@ ZelboPage {
         id: model
         objectName: "configModel"
         onSaveSucceeded: snackBar.show("Configuration saved successfully", page.successColour)
-        onViewStateChanged: page.showSaveError()
+        onContentChanged: page.showSaveError()
     }
     readonly property ConfigForm form: model.form
 
@@ -42,14 +42,14 @@ ZelboPage {
     actions: [
         IconButton {
             objectName: "saveAction"
-            visible: model.loaded && !model.isSaving
+            visible: model.view === ConfigWatcher.Data && !model.isSaving
             glyph: Icons.save
             name: "Save Configuration"
             onClicked: page.save()
         },
         BusyIndicator {
             objectName: "savingIndicator"
-            visible: model.loaded && model.isSaving
+            visible: model.view === ConfigWatcher.Data && model.isSaving
             running: visible
             width: Math.max(48, 96 * ScreenScale.r)
             height: width
@@ -62,7 +62,7 @@ ZelboPage {
     BusyIndicator {
         objectName: "loadingIndicator"
         anchors.centerIn: parent
-        visible: model.loading
+        visible: model.view === ConfigWatcher.Loading
         running: visible
         Accessible.name: "Loading configuration"
     }
@@ -72,7 +72,7 @@ ZelboPage {
         objectName: "loadError"
         anchors.centerIn: parent
         width: parent.width - 96 * ScreenScale.w
-        visible: !model.loaded && !model.loading && model.hasError
+        visible: model.view === ConfigWatcher.Error
         spacing: 24 * ScreenScale.h
 
         Icon {
@@ -86,7 +86,7 @@ ZelboPage {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            text: "Error loading configuration: " + model.errorText
+            text: "Error loading configuration: " + model.failure
             font.pixelSize: 28 * ScreenScale.sp
         }
         Button {
@@ -106,7 +106,7 @@ ZelboPage {
         }
         objectName: "configForm"
         anchors.fill: parent
-        visible: model.loaded
+        visible: model.view === ConfigWatcher.Data
         contentWidth: width
         contentHeight: content.implicitHeight + 2 * 32 * ScreenScale.h
         clip: true

@@ -11,7 +11,7 @@ void BrandingWatcher::setTheme(AppTheme* theme)
     if (theme == _theme)
         return;
     _theme = theme;
-    Q_EMIT themeChanged();
+    emit themeChanged();
     _applyTheme();
 }
 
@@ -23,14 +23,13 @@ Subscription BrandingWatcher::subscribe(ProviderContainer& container)
 
 void BrandingWatcher::_take(const AsyncValue<BrandingConfig>& value)
 {
-    publishPhase(value);
     const BrandingConfig branding = value.hasValue() ? value.value() : BrandingConfig();
     if (branding == _branding && value.hasValue() == _hasBranding)
         return;
     _branding = branding;
     _hasBranding = value.hasValue();
     _applyTheme();
-    Q_EMIT brandingChanged();
+    emit contentChanged();
 }
 
 void BrandingWatcher::_applyTheme()

@@ -19,11 +19,11 @@ class BrandingWatcher : public EntryWatcher {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(zelbo::AppTheme* theme READ theme WRITE setTheme NOTIFY themeChanged)
-    Q_PROPERTY(bool hasBranding READ hasBranding NOTIFY brandingChanged)
-    Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY brandingChanged)
-    Q_PROPERTY(QColor secondaryColor READ secondaryColor NOTIFY brandingChanged)
-    Q_PROPERTY(QString splashImage READ splashImage NOTIFY brandingChanged)
-    Q_PROPERTY(QString logoImage READ logoImage NOTIFY brandingChanged)
+    Q_PROPERTY(bool hasBranding READ hasBranding NOTIFY contentChanged)
+    Q_PROPERTY(QColor primaryColor READ primaryColor NOTIFY contentChanged)
+    Q_PROPERTY(QColor secondaryColor READ secondaryColor NOTIFY contentChanged)
+    Q_PROPERTY(QString splashImage READ splashImage NOTIFY contentChanged)
+    Q_PROPERTY(QString logoImage READ logoImage NOTIFY contentChanged)
 
 public:
     explicit BrandingWatcher(QObject* parent = nullptr);
@@ -39,9 +39,10 @@ public:
     QString splashImage() const { return _branding.splashImage().value_or(QString()); }
     QString logoImage() const { return _branding.logoImage().value_or(QString()); }
 
-Q_SIGNALS:
+signals:
     void themeChanged();
-    void brandingChanged();
+    // The branding read from the entry changed (or went).
+    void contentChanged();
 
 protected:
     Subscription subscribe(ProviderContainer& container) override;

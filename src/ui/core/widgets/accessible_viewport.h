@@ -27,7 +27,7 @@ public:
     // Hides and shows the content's accessible items for the view's current position.
     Q_INVOKABLE void update();
 
-Q_SIGNALS:
+signals:
     void viewChanged();
 
 private:

@@ -49,7 +49,6 @@ Subscription MinioImageSource::subscribe(ProviderContainer& container)
 void MinioImageSource::_refresh(ProviderContainer& container, const QString& path)
 {
     const AsyncValue<std::optional<QString>> value = container.read(minioImageUrlProvider(path));
-    publishPhase(value);
     if (value.isLoading()) {
         _show(Loading, {});
     } else if (value.hasError()) {

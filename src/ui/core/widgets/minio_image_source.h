@@ -39,7 +39,7 @@ public:
 
     void componentComplete() override;
 
-Q_SIGNALS:
+signals:
     void pathChanged();
     void statusChanged();
     void urlChanged();

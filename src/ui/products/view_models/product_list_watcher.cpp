@@ -63,7 +63,6 @@ void ProductListWatcher::_refresh()
     const ProductListState* shown = nullptr;
     if (_viewModel) {
         const AsyncValue<ProductListState>& state = _viewModel->state();
-        publishPhase(state);
         if (state.hasValue()) {
             shown = &state.value();
         } else if (state.isLoading() && _viewModel->previousData() && !_viewModel->previousData()->error()) {

@@ -16,7 +16,7 @@ ZelboPage {
 
     // The process's gate (KeyboardShortcutHandler.pinGate): it checks the PIN and says what the
     // page shows under the field.
-    required property var gate
+    required property OperatorPinGate gate
     // The page to open once the PIN is right: Navigator.configRoute or Navigator.statusRoute.
     required property string target
 

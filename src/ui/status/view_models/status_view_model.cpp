@@ -86,19 +86,13 @@ void StatusViewModel::clearInterruptedSales()
     } catch (const std::exception& error) {
         log::line("❌ Interrupted sales not cleared: " + log::describe(error));
     }
-    if (_interruptedSales.empty())
-        return;
-    _interruptedSales.clear();
-    emit stateChanged();
+    _publish(_state.copyWith({.interruptedSales = std::vector<QString>()}));
 }
 
 QCoro::Task<> StatusViewModel::checkAll()
 {
     QPointer<StatusViewModel> self(this);
-    if (auto sales = _readInterruptedSales(); sales != _interruptedSales) {
-        _interruptedSales = std::move(sales);
-        emit stateChanged();
-    }
+    _publish(_state.copyWith({.interruptedSales = _readInterruptedSales()}));
     std::optional<db::ZelboConfigData> config;
     try {
         auto reading = _container->future(zelboConfigProvider);
@@ -109,20 +103,26 @@ QCoro::Task<> StatusViewModel::checkAll()
         if (!self)
             co_return;
         const ServiceState failed{ServiceStatus::error, reason, std::nullopt};
-        _publish(StatusState{failed, failed, failed, failed, failed, std::nullopt});
+        _publish(StatusState({.printer = failed,
+                              .tef = failed,
+                              .nats = failed,
+                              .api = failed,
+                              .minio = failed,
+                              .printerTestResult = std::nullopt,
+                              .interruptedSales = _state.interruptedSales()}));
         co_return;
     }
     if (!self)
         co_return;
     if (!config) {
-        _publish(StatusState{});
+        _publish(StatusState({.interruptedSales = _state.interruptedSales()}));
         co_return;
     }
 
     const auto checkingOrNot = [](const std::optional<QString>& setting) {
         return setting ? ServiceStatus::checking : ServiceStatus::notConfigured;
     };
-    _publish(StatusState{
+    _publish(StatusState({
         .printer = {checkingOrNot(config->printerPort), std::nullopt, config->printerPort},
         .tef = {ServiceStatus::checking, std::nullopt, tefDetails(_container->read(tefSettingsProvider).baseUrl)},
         // The addresses may carry credentials ("nats://user:password@host"): shown masked, as logged.
@@ -130,7 +130,8 @@ QCoro::Task<> StatusViewModel::checkAll()
         .api = {ServiceStatus::checking, std::nullopt, log::maskedUrl(config->apiBaseUrl)},
         .minio = {checkingOrNot(config->minioEndpoint), std::nullopt, config->minioEndpoint},
         .printerTestResult = std::nullopt,
-    });
+        .interruptedSales = _state.interruptedSales(),
+    }));
 
     // All five start before any is awaited, so they run side by side.
     auto printer = _checkPrinter();
@@ -147,8 +148,8 @@ QCoro::Task<> StatusViewModel::checkAll()
 
 QCoro::Task<> StatusViewModel::_checkPrinter()
 {
-    if (_state.printer.serviceStatus != ServiceStatus::notConfigured)
-        _setCard(&StatusState::printer, okState(_state.printer, QStringLiteral("Configured")));
+    if (_state.printer().serviceStatus != ServiceStatus::notConfigured)
+        _setCard(&StatusState::Changes::printer, okState(_state.printer(), QStringLiteral("Configured")));
     co_return;
 }
 
@@ -179,9 +180,9 @@ QCoro::Task<> StatusViewModel::_checkTef()
     if (!self)
         co_return;
     if (success)
-        _setCard(&StatusState::tef, okState(_state.tef, *success));
+        _setCard(&StatusState::Changes::tef, okState(_state.tef(), *success));
     else
-        _setCard(&StatusState::tef, errorState(_state.tef, failure.value_or(QString())));
+        _setCard(&StatusState::Changes::tef, errorState(_state.tef(), failure.value_or(QString())));
 }
 
 QCoro::Task<> StatusViewModel::_checkNats()
@@ -205,10 +206,10 @@ QCoro::Task<> StatusViewModel::_checkNats()
     }
     if (!self)
         co_return;
-    ServiceState card = _state.nats;
+    ServiceState card = _state.nats();
     card.serviceStatus = outcome;
     card.message = message;
-    _setCard(&StatusState::nats, card);
+    _setCard(&StatusState::Changes::nats, card);
 }
 
 QCoro::Task<> StatusViewModel::_checkApi(QString apiBaseUrl)
@@ -225,18 +226,18 @@ QCoro::Task<> StatusViewModel::_checkApi(QString apiBaseUrl)
     if (!self)
         co_return;
     if (!status) {
-        _setCard(&StatusState::api, errorState(_state.api, failure));
+        _setCard(&StatusState::Changes::api, errorState(_state.api(), failure));
     } else if (*status >= 200 && *status <= 299) {
-        _setCard(&StatusState::api, okState(_state.api, QStringLiteral("Reachable")));
+        _setCard(&StatusState::Changes::api, okState(_state.api(), QStringLiteral("Reachable")));
     } else {
         // Any answer means the API is there.
-        _setCard(&StatusState::api, okState(_state.api, QStringLiteral("Reachable (HTTP %1)").arg(*status)));
+        _setCard(&StatusState::Changes::api, okState(_state.api(), QStringLiteral("Reachable (HTTP %1)").arg(*status)));
     }
 }
 
 QCoro::Task<> StatusViewModel::_checkMinio(QString bucket)
 {
-    if (_state.minio.serviceStatus == ServiceStatus::notConfigured)
+    if (_state.minio().serviceStatus == ServiceStatus::notConfigured)
         co_return;
     QPointer<StatusViewModel> self(this);
     std::shared_ptr<MinioService> service;
@@ -252,7 +253,7 @@ QCoro::Task<> StatusViewModel::_checkMinio(QString bucket)
     if (!self)
         co_return;
     if (failure) {
-        _setCard(&StatusState::minio, errorState(_state.minio, *failure));
+        _setCard(&StatusState::Changes::minio, errorState(_state.minio(), *failure));
         co_return;
     }
     // The existence test never fails; it answers whether the store's health object can be read.
@@ -261,22 +262,18 @@ QCoro::Task<> StatusViewModel::_checkMinio(QString bucket)
     if (!self)
         co_return;
     if (answered)
-        _setCard(&StatusState::minio, okState(_state.minio, QStringLiteral("Bucket: ") + bucket));
+        _setCard(&StatusState::Changes::minio, okState(_state.minio(), QStringLiteral("Bucket: ") + bucket));
     else
-        _setCard(&StatusState::minio,
-                 errorState(_state.minio, QStringLiteral("Bucket: ") + bucket + QStringLiteral(" (health check failed)")));
+        _setCard(&StatusState::Changes::minio,
+                 errorState(_state.minio(), QStringLiteral("Bucket: ") + bucket + QStringLiteral(" (health check failed)")));
 }
 
 QCoro::Task<> StatusViewModel::testPrinter()
 {
-    if (_state.printerTestResult == QLatin1String(printingText))
+    if (_state.printerTestResult() == QLatin1String(printingText))
         co_return;
     QPointer<StatusViewModel> self(this);
-    const auto setResult = [this](QString result) {
-        StatusState next = _state;
-        next.printerTestResult = std::move(result);
-        _publish(std::move(next));
-    };
+    const auto setResult = [this](QString result) { _publish(_state.copyWith({.printerTestResult = std::move(result)})); };
     setResult(QString::fromLatin1(printingText));
 
     std::optional<db::ZelboConfigData> config;
@@ -309,11 +306,11 @@ QCoro::Task<> StatusViewModel::testPrinter()
         setResult(std::move(result));
 }
 
-void StatusViewModel::_setCard(ServiceState StatusState::*card, ServiceState value)
+void StatusViewModel::_setCard(std::optional<ServiceState> StatusState::Changes::*card, ServiceState value)
 {
-    StatusState next = _state;
-    next.*card = std::move(value);
-    _publish(std::move(next));
+    StatusState::Changes changes;
+    changes.*card = std::move(value);
+    _publish(_state.copyWith(std::move(changes)));
 }
 
 void StatusViewModel::_publish(StatusState next)

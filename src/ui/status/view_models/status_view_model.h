@@ -49,12 +49,10 @@ public:
     }
 
     const StatusState& state() const { return _state; }
-    // Sales the kiosk stopped in the middle of (found at start-up) and not yet checked by an
-    // operator on the TEF terminal, newest first, one line each; read again by every checkAll.
-    const std::vector<QString>& interruptedSales() const { return _interruptedSales; }
 
-    // Resets the cards from the configuration row and runs the five checks side by side; completes
-    // when all have finished. Without a row every card is "not configured".
+    // Reads the interrupted sales again, resets the cards (and the test print's outcome) from the
+    // configuration row and runs the five checks side by side; completes when all have finished.
+    // Without a row every card is "not configured".
     QCoro::Task<> checkAll();
     // The operator has checked the interrupted sales on the TEF terminal: they are forgotten.
     void clearInterruptedSales();
@@ -77,7 +75,7 @@ private:
     QCoro::Task<> _checkMinio(QString bucket);
 
     // Replaces one card of the current state.
-    void _setCard(ServiceState StatusState::*card, ServiceState value);
+    void _setCard(std::optional<ServiceState> StatusState::Changes::*card, ServiceState value);
     void _publish(StatusState next);
     // The interrupted sales the payment journal keeps, as the page shows them.
     std::vector<QString> _readInterruptedSales() const;
@@ -86,7 +84,6 @@ private:
     std::shared_ptr<PrinterWorker> _printerWorker;
     Options _options;
     StatusState _state;
-    std::vector<QString> _interruptedSales;
 };
 
 // The status page's view model: made when the page first reads it, dropped when the page closes, so

@@ -17,25 +17,25 @@ void StatusWatcher::_take(std::shared_ptr<StatusViewModel> viewModel)
     QObject::disconnect(_stateConnection);
     _viewModel = std::move(viewModel);
     if (_viewModel)
-        _stateConnection = connect(_viewModel.get(), &StatusViewModel::stateChanged, this,
-                                   &StatusWatcher::viewStateChanged);
-    emit viewStateChanged();
+        _stateConnection = connect(_viewModel.get(), &StatusViewModel::stateChanged, this, &StatusWatcher::_refresh);
+    _refresh();
 }
 
-QVariantMap StatusWatcher::_card(ServiceState StatusState::*card) const
+void StatusWatcher::_refresh()
 {
-    const ServiceState state = _viewModel ? _viewModel->state().*card : ServiceState{};
-    return QVariantMap{
-        {QStringLiteral("status"), serviceStatusName(state.serviceStatus)},
-        {QStringLiteral("message"), state.message.value_or(QString())},
-        {QStringLiteral("hasMessage"), state.message.has_value()},
-        {QStringLiteral("details"), state.details.value_or(QStringLiteral("Not configured"))},
-    };
+    const StatusState state = _viewModel ? _viewModel->state() : StatusState{};
+    _printer.show(state.printer());
+    _tef.show(state.tef());
+    _nats.show(state.nats());
+    _api.show(state.api());
+    _minio.show(state.minio());
+    _interruptedSales = QStringList(state.interruptedSales().begin(), state.interruptedSales().end());
+    emit contentChanged();
 }
 
 QString StatusWatcher::printerTestResult() const
 {
-    return _viewModel ? _viewModel->state().printerTestResult.value_or(QString()) : QString();
+    return _viewModel ? _viewModel->state().printerTestResult().value_or(QString()) : QString();
 }
 
 bool StatusWatcher::isPrinting() const
@@ -50,17 +50,7 @@ bool StatusWatcher::printerTestFailed() const
 
 bool StatusWatcher::canTestPrinter() const
 {
-    return _viewModel && _viewModel->state().printer.serviceStatus != ServiceStatus::notConfigured;
-}
-
-QStringList StatusWatcher::interruptedSales() const
-{
-    QStringList lines;
-    if (_viewModel) {
-        for (const QString& line : _viewModel->interruptedSales())
-            lines.append(line);
-    }
-    return lines;
+    return _viewModel && _viewModel->state().printer().serviceStatus != ServiceStatus::notConfigured;
 }
 
 void StatusWatcher::clearInterruptedSales()

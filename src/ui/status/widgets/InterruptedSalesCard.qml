@@ -8,7 +8,7 @@ import Zelbo
 // order): one line each, to be looked up on the TEF terminal, and a button once they are checked.
 Frame {
     id: card
-    required property var watcher
+    required property StatusWatcher watcher
 
     visible: watcher.interruptedSales.length > 0
     padding: 28 * ScreenScale.w

@@ -8,7 +8,7 @@ import Zelbo
 ColumnLayout {
     id: tester
     // The status page's StatusWatcher.
-    required property var watcher
+    required property StatusWatcher watcher
 
     spacing: 8 * ScreenScale.h
 

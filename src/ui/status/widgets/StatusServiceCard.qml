@@ -11,12 +11,13 @@ Frame {
     property string title: ""
     // Code point of the service's Material icon.
     property string serviceIcon: ""
-    // The card's state: status, message, hasMessage, details (see StatusWatcher).
-    property var service: ({})
+    // The card's content, owned by the page's StatusWatcher.
+    required property StatusCard service
     // The test button, on the printer card only.
     property alias extra: extraSlot.data
 
-    readonly property string status: service.status || "notConfigured"
+    // "notConfigured", "checking", "ok" or "error".
+    readonly property string status: service.status
 
     padding: 28 * ScreenScale.w
     background: Rectangle {
@@ -39,9 +40,7 @@ Frame {
             Layout.alignment: Qt.AlignVCenter
             objectName: card.objectName + "Status"
             Accessible.role: Accessible.Graphic
-            Accessible.name: card.status === "ok" ? "OK"
-                           : card.status === "error" ? "Error"
-                           : card.status === "checking" ? "Checking" : "Not configured"
+            Accessible.name: card.service.statusText
 
             BusyIndicator {
                 anchors.centerIn: parent
@@ -82,7 +81,7 @@ Frame {
             Label {
                 objectName: card.objectName + "Details"
                 Layout.fillWidth: true
-                text: card.service.details || "Not configured"
+                text: card.service.details
                 color: NamedColors.grey600
                 font.pixelSize: 24 * ScreenScale.sp
                 elide: Text.ElideMiddle
@@ -90,8 +89,8 @@ Frame {
             Label {
                 objectName: card.objectName + "Message"
                 Layout.fillWidth: true
-                visible: card.service.hasMessage === true
-                text: card.service.message || ""
+                visible: card.service.hasMessage
+                text: card.service.message
                 color: card.status === "ok" ? NamedColors.green700 : card.status === "error" ? NamedColors.red700 : NamedColors.grey600
                 font.pixelSize: 24 * ScreenScale.sp
                 wrapMode: Text.Wrap
