@@ -309,7 +309,8 @@ TEST_F(ProductListTest, OneListPerLanguageLoadedAfreshOnEveryVisit)
     EXPECT_EQ(again->state().value().selectedCategoryId(), std::nullopt);
 }
 
-TEST(ProductListStateTest, CopyWithTellsALeftOutSelectionFromACleared)
+// The selection and the error alike: left out keeps, given empty clears.
+TEST(ProductListStateTest, CopyWithTellsALeftOutOptionalFieldFromACleared)
 {
     const ProductListState state({.selectedCategoryId = "drinks", .searchQuery = "suco", .error = "boom"});
 
@@ -321,6 +322,11 @@ TEST(ProductListStateTest, CopyWithTellsALeftOutSelectionFromACleared)
     const ProductListState cleared = state.copyWith({.selectedCategoryId = std::optional<QString>()});
     EXPECT_EQ(cleared.selectedCategoryId(), std::nullopt);
     EXPECT_EQ(cleared.searchQuery(), "suco");
+    EXPECT_EQ(cleared.error(), "boom");
+
+    const ProductListState recovered = state.copyWith({.error = std::optional<QString>()});
+    EXPECT_EQ(recovered.error(), std::nullopt);
+    EXPECT_EQ(recovered.selectedCategoryId(), "drinks");
 }
 
 TEST(ProductGridTest, ColumnsFollowTheWindowWidth)

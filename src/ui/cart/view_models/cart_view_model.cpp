@@ -1,9 +1,7 @@
 #include "ui/cart/view_models/cart_view_model.h"
 
 #include "core/log.h"
-#include "core/money.h"
-
-#include <QVariantMap>
+#include "ui/cart/view_models/cart_line_model.h"
 
 namespace zelbo {
 
@@ -15,23 +13,9 @@ CartViewModel::CartViewModel(QString languageCode, QObject* parent)
 QVariantList CartViewModel::items() const
 {
     QVariantList out;
-    out.reserve(_state.items().size());
-    for (const CartItem& item : _state.items()) {
-        out.append(QVariantMap{
-            {QStringLiteral("id"), item.id()},
-            {QStringLiteral("productId"), item.product().id()},
-            {QStringLiteral("name"), item.product().name()},
-            {QStringLiteral("imagePath"), item.product().imagePath().value_or(QString())},
-            {QStringLiteral("observations"), item.observations().value_or(QString())},
-            {QStringLiteral("quantity"), item.quantity()},
-            {QStringLiteral("unitPrice"), item.unitPrice()},
-            {QStringLiteral("formattedUnitPrice"), formatMoney(item.unitPrice())},
-            // The unit price line of a line card, the same in every language.
-            {QStringLiteral("unitPriceText"), formatMoney(item.unitPrice()) + QStringLiteral(" cada")},
-            {QStringLiteral("totalPrice"), item.totalPrice()},
-            {QStringLiteral("formattedTotalPrice"), item.formattedTotalPrice()},
-        });
-    }
+    out.reserve(qsizetype(_state.items().size()));
+    for (const CartItem& item : _state.items())
+        out.append(CartLineModel::values(item));
     return out;
 }
 

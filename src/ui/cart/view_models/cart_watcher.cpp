@@ -12,7 +12,7 @@ void CartWatcher::setLanguageCode(const QString& languageCode)
     if (languageCode == _languageCode)
         return;
     _languageCode = languageCode;
-    Q_EMIT languageCodeChanged();
+    emit languageCodeChanged();
     resubscribe();
 }
 
@@ -22,10 +22,9 @@ Subscription CartWatcher::subscribe(ProviderContainer& container)
         _take(nullptr);
         return {};
     }
-    // The cart is made at once (a plain entry): listening keeps it alive for this page.
-    auto subscription = container.listen(cartViewModelProvider(_languageCode), [] {});
-    _take(container.read(cartViewModelProvider(_languageCode)));
-    return subscription;
+    // The cart is made at once (a plain entry): the subscription keeps it alive for this page.
+    return listenAndTake(container, cartViewModelProvider(_languageCode),
+                         [this](std::shared_ptr<CartViewModel> cart) { _take(std::move(cart)); });
 }
 
 void CartWatcher::_take(std::shared_ptr<CartViewModel> cart)
@@ -35,9 +34,14 @@ void CartWatcher::_take(std::shared_ptr<CartViewModel> cart)
     QObject::disconnect(_stateConnection);
     _cart = std::move(cart);
     if (_cart)
-        _stateConnection = connect(_cart.get(), &CartViewModel::stateChanged, this, &CartWatcher::contentChanged);
-    Q_EMIT cartChanged();
-    Q_EMIT contentChanged();
+        _stateConnection = connect(_cart.get(), &CartViewModel::stateChanged, this, &CartWatcher::_refresh);
+    _refresh();
+}
+
+void CartWatcher::_refresh()
+{
+    _lines.setLines(_cart ? _cart->state().items() : QList<CartItem>());
+    emit contentChanged();
 }
 
 QString CartWatcher::itemCountText() const
@@ -54,6 +58,30 @@ QString CartWatcher::summary() const
     const AppLocalizations& texts = AppLocalizations::forLanguageCode(_cart->languageCode());
     return texts.text("cartTitle") + QStringLiteral(", ") + itemCountText() + QStringLiteral(", ")
            + _cart->formattedTotalPrice();
+}
+
+void CartWatcher::removeItem(const QString& id)
+{
+    if (_cart)
+        _cart->removeItem(id);
+}
+
+void CartWatcher::incrementQuantity(const QString& id)
+{
+    if (_cart)
+        _cart->incrementQuantity(id);
+}
+
+void CartWatcher::decrementQuantity(const QString& id)
+{
+    if (_cart)
+        _cart->decrementQuantity(id);
+}
+
+void CartWatcher::clearCart()
+{
+    if (_cart)
+        _cart->clearCart();
 }
 
 }  // namespace zelbo

@@ -3,9 +3,9 @@
 // the watcher lives.
 
 #include "core/provider_scope.h"
+#include "ui/cart/view_models/cart_line_model.h"
 #include "ui/cart/view_models/cart_view_model.h"
 
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -13,14 +13,23 @@
 
 namespace zelbo {
 
-// `CartWatcher { languageCode: Language.code }` gives a page the cart of its language (`cart`, with
-// its lines, counts and totals) and the texts made from it. The cart lives while a watcher of its
-// language does.
+// `CartWatcher { languageCode: Language.code }` gives a page the cart of its language: its lines
+// (`lines`), counts and totals, the texts made from them, and the operations a page may ask for.
+// The cart lives while a watcher of its language does. Before it has a language, the watcher shows
+// an empty cart. Lives on the event loop's thread.
 class CartWatcher : public EntryWatcher {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY languageCodeChanged)
-    Q_PROPERTY(zelbo::CartViewModel* cart READ cart NOTIFY cartChanged)
+    // One row per line, in cart order, updated in place.
+    Q_PROPERTY(zelbo::CartLineModel* lines READ lines CONSTANT)
+    // Units, not lines.
+    Q_PROPERTY(qint64 totalItems READ totalItems NOTIFY contentChanged)
+    Q_PROPERTY(double totalPrice READ totalPrice NOTIFY contentChanged)
+    // "R$ 25.00"; empty before the watcher has a cart.
+    Q_PROPERTY(QString formattedTotalPrice READ formattedTotalPrice NOTIFY contentChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY contentChanged)
+    Q_PROPERTY(bool isNotEmpty READ isNotEmpty NOTIFY contentChanged)
     // "2 itens", "1 artículo", "0 items": the units in the cart with their word.
     Q_PROPERTY(QString itemCountText READ itemCountText NOTIFY contentChanged)
     // "Carrinho, 2 itens, R$ 25.00": what the floating cart button is called.
@@ -31,13 +40,27 @@ public:
 
     const QString& languageCode() const { return _languageCode; }
     void setLanguageCode(const QString& languageCode);
-    CartViewModel* cart() const { return _cart.get(); }
+    CartLineModel* lines() { return &_lines; }
+    qint64 totalItems() const { return _cart ? _cart->totalItems() : 0; }
+    double totalPrice() const { return _cart ? _cart->totalPrice() : 0.0; }
+    QString formattedTotalPrice() const { return _cart ? _cart->formattedTotalPrice() : QString(); }
+    bool isEmpty() const { return !_cart || _cart->isEmpty(); }
+    bool isNotEmpty() const { return !isEmpty(); }
     QString itemCountText() const;
     QString summary() const;
+    // The cart being watched (null before the page is complete).
+    CartViewModel* viewModel() const { return _cart.get(); }
 
-Q_SIGNALS:
+    // Removes the line, without confirmation.
+    Q_INVOKABLE void removeItem(const QString& id);
+    // One unit more or less on the line (one less at 1 removes it).
+    Q_INVOKABLE void incrementQuantity(const QString& id);
+    Q_INVOKABLE void decrementQuantity(const QString& id);
+    // Removes every line.
+    Q_INVOKABLE void clearCart();
+
+signals:
     void languageCodeChanged();
-    void cartChanged();
     void contentChanged();
 
 protected:
@@ -45,10 +68,12 @@ protected:
 
 private:
     void _take(std::shared_ptr<CartViewModel> cart);
+    void _refresh();
 
     QString _languageCode;
     std::shared_ptr<CartViewModel> _cart;
     QMetaObject::Connection _stateConnection;
+    CartLineModel _lines;
 };
 
 }  // namespace zelbo

@@ -34,7 +34,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.rightMargin: 40 * ScreenScale.w
         anchors.bottomMargin: wrapper.bottomBarHeight + 40 * ScreenScale.h
-        visible: watcher.cart !== null && watcher.cart.isNotEmpty
+        visible: watcher.isNotEmpty
         leftPadding: 36 * ScreenScale.w
         rightPadding: 44 * ScreenScale.w
         topPadding: 24 * ScreenScale.h
@@ -68,13 +68,13 @@ Item {
                     objectName: "cartFabBadge"
                     anchors.horizontalCenter: parent.right
                     anchors.verticalCenter: parent.top
-                    count: watcher.cart ? watcher.cart.totalItems : 0
+                    count: watcher.totalItems
                 }
             }
             Text {
                 objectName: "cartFabTotal"
                 anchors.verticalCenter: parent.verticalCenter
-                text: watcher.cart ? watcher.cart.formattedTotalPrice : ""
+                text: watcher.formattedTotalPrice
                 color: AppTheme.colorScheme.onPrimary
                 font.pixelSize: 36 * ScreenScale.sp
                 font.bold: true

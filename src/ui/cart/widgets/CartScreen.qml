@@ -12,8 +12,7 @@ ZelboPage {
     title: qsTrId("cartTitle")
     titleIcon: Icons.shoppingCart
 
-    readonly property var cart: watcher.cart
-    readonly property bool empty: !cart || cart.isEmpty
+    readonly property bool empty: watcher.isEmpty
 
     CartWatcher {
         id: watcher
@@ -119,7 +118,7 @@ ZelboPage {
         spacing: 16 * ScreenScale.h
         topMargin: 24 * ScreenScale.h
         bottomMargin: 24 * ScreenScale.h
-        model: page.cart ? page.cart.items : []
+        model: watcher.lines
         delegate: CartItemCard {
             width: lines.width - 48 * ScreenScale.w
             x: 24 * ScreenScale.w
@@ -167,7 +166,7 @@ ZelboPage {
                     objectName: "cartTotal"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    text: page.cart ? page.cart.formattedTotalPrice : ""
+                    text: watcher.formattedTotalPrice
                     font.pixelSize: 48 * ScreenScale.sp
                     font.bold: true
                     color: AppTheme.colorScheme.primary
@@ -188,7 +187,7 @@ ZelboPage {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 // The amount is the total at the moment of the press.
-                onClicked: Navigator.openPayment(page.cart.totalPrice, Language.code)
+                onClicked: Navigator.openPayment(watcher.totalPrice, Language.code)
                 FocusFrame {}
             }
         }
@@ -232,7 +231,7 @@ ZelboPage {
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 onClicked: {
-                    page.cart.clearCart();
+                    watcher.clearCart();
                     clearDialog.close();
                 }
                 FocusFrame {}
@@ -244,7 +243,8 @@ ZelboPage {
     component CartItemCard: Pane {
         id: card
 
-        required property var modelData
+        // The line's roles (id, name, imagePath, observations, quantity, prices).
+        required property var model
         required property int index
 
         objectName: "cartLine_" + index
@@ -259,7 +259,7 @@ ZelboPage {
             MinioImage {
                 Layout.preferredWidth: 160 * ScreenScale.r
                 Layout.preferredHeight: 160 * ScreenScale.r
-                imagePath: card.modelData.imagePath
+                imagePath: card.model.imagePath
                 cornerRadius: 12 * ScreenScale.r
                 cornerColor: "white"
                 fallback: Component {
@@ -282,7 +282,7 @@ ZelboPage {
 
                 Label {
                     Layout.fillWidth: true
-                    text: card.modelData.name
+                    text: card.model.name
                     font.pixelSize: 34 * ScreenScale.sp
                     font.bold: true
                     wrapMode: Text.Wrap
@@ -293,8 +293,8 @@ ZelboPage {
                 }
                 Label {
                     Layout.fillWidth: true
-                    visible: card.modelData.observations !== ""
-                    text: card.modelData.observations
+                    visible: card.model.observations !== ""
+                    text: card.model.observations
                     font.pixelSize: 26 * ScreenScale.sp
                     font.italic: true
                     color: NamedColors.grey600
@@ -312,11 +312,11 @@ ZelboPage {
                         glyph: Icons.remove
                         name: qsTrId("decreaseQuantityTooltip")
                         color: AppTheme.colorScheme.primary
-                        onClicked: page.cart.decrementQuantity(card.modelData.id)
+                        onClicked: watcher.decrementQuantity(card.model.id)
                     }
                     Label {
                         objectName: "cartLineQuantity_" + card.index
-                        text: card.modelData.quantity
+                        text: card.model.quantity
                         font.pixelSize: 34 * ScreenScale.sp
                         font.bold: true
                         Accessible.role: Accessible.StaticText
@@ -327,7 +327,7 @@ ZelboPage {
                         glyph: Icons.add
                         name: qsTrId("increaseQuantityTooltip")
                         color: AppTheme.colorScheme.primary
-                        onClicked: page.cart.incrementQuantity(card.modelData.id)
+                        onClicked: watcher.incrementQuantity(card.model.id)
                     }
                     Item {
                         Layout.fillWidth: true
@@ -337,7 +337,7 @@ ZelboPage {
                         Label {
                             Layout.alignment: Qt.AlignRight
                             objectName: "cartLineTotal_" + card.index
-                            text: card.modelData.formattedTotalPrice
+                            text: card.model.formattedTotalPrice
                             font.pixelSize: 34 * ScreenScale.sp
                             font.bold: true
                             color: AppTheme.colorScheme.primary
@@ -347,8 +347,8 @@ ZelboPage {
                         Label {
                             Layout.alignment: Qt.AlignRight
                             objectName: "cartLineUnitPrice_" + card.index
-                            visible: card.modelData.quantity > 1
-                            text: card.modelData.unitPriceText
+                            visible: card.model.quantity > 1
+                            text: card.model.unitPriceText
                             font.pixelSize: 24 * ScreenScale.sp
                             color: NamedColors.grey600
                             Accessible.role: Accessible.StaticText
@@ -364,7 +364,7 @@ ZelboPage {
                 glyph: Icons.close
                 name: qsTrId("removeItemTooltip")
                 color: NamedColors.grey600
-                onClicked: page.cart.removeItem(card.modelData.id)
+                onClicked: watcher.removeItem(card.model.id)
             }
         }
     }

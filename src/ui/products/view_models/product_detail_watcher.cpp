@@ -17,7 +17,7 @@ void ProductDetailWatcher::setProduct(const QVariant& product)
     if (value == _value)
         return;
     _value = value;
-    Q_EMIT productChanged();
+    emit productChanged();
     resubscribe();
 }
 
@@ -26,7 +26,7 @@ void ProductDetailWatcher::setLanguageCode(const QString& languageCode)
     if (languageCode == _languageCode)
         return;
     _languageCode = languageCode;
-    Q_EMIT languageCodeChanged();
+    emit languageCodeChanged();
     resubscribe();
 }
 
@@ -55,9 +55,9 @@ void ProductDetailWatcher::_take(std::shared_ptr<ProductDetailViewModel> viewMod
     _viewModel = std::move(viewModel);
     if (_viewModel) {
         _detailConnection = connect(_viewModel.get(), &ProductDetailViewModel::stateChanged, this,
-                                    &ProductDetailWatcher::detailChanged);
+                                    &ProductDetailWatcher::contentChanged);
     }
-    Q_EMIT detailChanged();
+    emit contentChanged();
 }
 
 void ProductDetailWatcher::_takeCart(std::shared_ptr<CartViewModel> cart)
@@ -67,8 +67,8 @@ void ProductDetailWatcher::_takeCart(std::shared_ptr<CartViewModel> cart)
     QObject::disconnect(_cartConnection);
     _cart = std::move(cart);
     if (_cart)
-        _cartConnection = connect(_cart.get(), &CartViewModel::stateChanged, this, &ProductDetailWatcher::cartChanged);
-    Q_EMIT cartChanged();
+        _cartConnection = connect(_cart.get(), &CartViewModel::stateChanged, this, &ProductDetailWatcher::contentChanged);
+    emit contentChanged();
 }
 
 QString ProductDetailWatcher::productId() const

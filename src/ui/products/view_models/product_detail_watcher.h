@@ -33,19 +33,19 @@ class ProductDetailWatcher : public EntryWatcher {
     Q_PROPERTY(QString typeBadge READ typeBadge NOTIFY productChanged)
     Q_PROPERTY(bool showsOptionsNotice READ showsOptionsNotice NOTIFY productChanged)
 
-    Q_PROPERTY(qint64 quantity READ quantity NOTIFY detailChanged)
-    Q_PROPERTY(QString quantityText READ quantityText NOTIFY detailChanged)
-    Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY detailChanged)
-    Q_PROPERTY(bool canAddToCart READ canAddToCart NOTIFY detailChanged)
+    Q_PROPERTY(qint64 quantity READ quantity NOTIFY contentChanged)
+    Q_PROPERTY(QString quantityText READ quantityText NOTIFY contentChanged)
+    Q_PROPERTY(bool canDecrement READ canDecrement NOTIFY contentChanged)
+    Q_PROPERTY(bool canAddToCart READ canAddToCart NOTIFY contentChanged)
     // The base price times the quantity: "R$ 37.50".
-    Q_PROPERTY(QString formattedTotal READ formattedTotal NOTIFY detailChanged)
-    Q_PROPERTY(QString observations READ observations NOTIFY detailChanged)
+    Q_PROPERTY(QString formattedTotal READ formattedTotal NOTIFY contentChanged)
+    Q_PROPERTY(QString observations READ observations NOTIFY contentChanged)
     // Characters typed against the limit: "12/200".
-    Q_PROPERTY(QString observationsCounter READ observationsCounter NOTIFY detailChanged)
+    Q_PROPERTY(QString observationsCounter READ observationsCounter NOTIFY contentChanged)
 
     // The cart of the language: the top bar's icon shows while it holds something, with its units.
-    Q_PROPERTY(bool cartHasItems READ cartHasItems NOTIFY cartChanged)
-    Q_PROPERTY(QString cartBadgeText READ cartBadgeText NOTIFY cartChanged)
+    Q_PROPERTY(bool cartHasItems READ cartHasItems NOTIFY contentChanged)
+    Q_PROPERTY(QString cartBadgeText READ cartBadgeText NOTIFY contentChanged)
 
 public:
     static constexpr int maxObservationsLength = 200;
@@ -93,11 +93,11 @@ public:
     // Adds a new line of this detail to the cart of the language (never merged with another).
     Q_INVOKABLE void addToCart();
 
-Q_SIGNALS:
+signals:
     void productChanged();
     void languageCodeChanged();
-    void detailChanged();
-    void cartChanged();
+    // The detail or the cart changed.
+    void contentChanged();
 
 protected:
     Subscription subscribe(ProviderContainer& container) override;

@@ -18,7 +18,7 @@ ProductListState ProductListState::copyWith(Changes changes) const
     if (changes.languageCode)
         next.languageCode = std::move(*changes.languageCode);
     if (changes.error)
-        next.error = std::move(changes.error);
+        next.error = std::move(*changes.error);
     return ProductListState(std::move(next));
 }
 

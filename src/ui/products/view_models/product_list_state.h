@@ -24,8 +24,9 @@ public:
         std::optional<QString> error{};  // the load's failure text
     };
 
-    // The fields copyWith replaces. A field left out (nullopt) keeps its value. For the selection,
-    // a given absent value (`std::optional<QString>()`) clears it; for `error`, absent keeps it.
+    // The fields copyWith replaces. A field left out (nullopt) keeps its value. For the optional
+    // fields (the selection and the error), a given absent value (`std::optional<QString>()`)
+    // clears it.
     struct Changes {
         std::optional<std::vector<Product>> allProducts{};
         std::optional<std::vector<Product>> filteredProducts{};
@@ -33,7 +34,7 @@ public:
         std::optional<std::optional<QString>> selectedCategoryId{};
         std::optional<QString> searchQuery{};
         std::optional<QString> languageCode{};
-        std::optional<QString> error{};
+        std::optional<std::optional<QString>> error{};
     };
 
     explicit ProductListState(Fields fields) : _f(std::move(fields)) {}

@@ -3,6 +3,7 @@
 
 #include "core/async_value.h"
 #include "core/provider_container.h"
+#include "core/shared_qobject.h"
 #include "data/repositories/product_repository.h"
 #include "ui/products/view_models/product_list_state.h"
 
@@ -76,7 +77,7 @@ private:
 inline const ProviderFamily<Provider<std::shared_ptr<ProductListViewModel>>, QString> productListViewModelProvider{
     "productListViewModelProvider",
     [](Ref& ref, const QString& languageCode) {
-        return std::make_shared<ProductListViewModel>(languageCode, ref.watch(productRepositoryProvider));
+        return makeSharedQObject<ProductListViewModel>(languageCode, ref.watch(productRepositoryProvider));
     },
     Lifetime::AutoDispose};
 

@@ -28,7 +28,7 @@ void ProductListWatcher::setLanguageCode(const QString& languageCode)
     if (languageCode == _languageCode)
         return;
     _languageCode = languageCode;
-    Q_EMIT languageCodeChanged();
+    emit languageCodeChanged();
     resubscribe();
 }
 
@@ -58,7 +58,7 @@ void ProductListWatcher::_take(std::shared_ptr<ProductListViewModel> viewModel)
 
 void ProductListWatcher::_refresh()
 {
-    QString body = QStringLiteral("loading");
+    View view = View::Loading;
     QString failure;
     const ProductListState* shown = nullptr;
     if (_viewModel) {
@@ -68,19 +68,19 @@ void ProductListWatcher::_refresh()
         } else if (state.isLoading() && _viewModel->previousData() && !_viewModel->previousData()->error()) {
             shown = &*_viewModel->previousData();  // a reload keeps the old data on show
         } else if (state.hasError()) {
-            body = QStringLiteral("error");
+            view = View::Error;
             failure = QString::fromStdString(state.errorText());
         }
     }
     // A load that failed comes as data carrying the failure: the customer gets the error and its
     // retry button, not an empty menu.
     if (shown && shown->error()) {
-        body = QStringLiteral("error");
+        view = View::Error;
         failure = *shown->error();
         shown = nullptr;
     }
     if (shown) {
-        body = QStringLiteral("data");
+        view = View::Data;
         _products.setProducts(shown->filteredProducts());
         _categories.setCategories(shown->categories(), shown->selectedCategoryId());
         _selectedCategoryId = shown->selectedCategoryId();
@@ -91,9 +91,9 @@ void ProductListWatcher::_refresh()
         _selectedCategoryId.reset();
         _searchQuery.clear();
     }
-    _body = body;
+    _view = view;
     _failure = failure;
-    Q_EMIT contentChanged();
+    emit contentChanged();
 }
 
 void ProductListWatcher::_run(QCoro::Task<> task)

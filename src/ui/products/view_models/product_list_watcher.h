@@ -21,8 +21,8 @@ class ProductListWatcher : public EntryWatcher {
     Q_PROPERTY(QString languageCode READ languageCode WRITE setLanguageCode NOTIFY languageCodeChanged)
     Q_PROPERTY(zelbo::ProductGridModel* products READ products CONSTANT)
     Q_PROPERTY(zelbo::CategoryListModel* categories READ categories CONSTANT)
-    // Which body the page shows: "loading", "error" or "data".
-    Q_PROPERTY(QString body READ body NOTIFY contentChanged)
+    // Which body the page shows.
+    Q_PROPERTY(View view READ view NOTIFY contentChanged)
     // The failure's text of the error body.
     Q_PROPERTY(QString failure READ failure NOTIFY contentChanged)
     // No category selected: the all-products entry is.
@@ -31,13 +31,16 @@ class ProductListWatcher : public EntryWatcher {
     Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY contentChanged)
 
 public:
+    enum class View { Loading, Error, Data };
+    Q_ENUM(View)
+
     explicit ProductListWatcher(QObject* parent = nullptr);
 
     const QString& languageCode() const { return _languageCode; }
     void setLanguageCode(const QString& languageCode);
     ProductGridModel* products() { return &_products; }
     CategoryListModel* categories() { return &_categories; }
-    QString body() const { return _body; }
+    View view() const { return _view; }
     QString failure() const { return _failure; }
     bool allSelected() const { return !_selectedCategoryId; }
     QString selectedCategoryId() const { return _selectedCategoryId.value_or(QString()); }
@@ -53,7 +56,7 @@ public:
     // Grid columns for a window this many logical pixels wide.
     Q_INVOKABLE static int columnCount(double windowWidth) { return ProductListViewModel::crossAxisCount(windowWidth); }
 
-Q_SIGNALS:
+signals:
     void languageCodeChanged();
     void contentChanged();
 
@@ -71,7 +74,7 @@ private:
     QMetaObject::Connection _stateConnection;
     ProductGridModel _products;
     CategoryListModel _categories;
-    QString _body = QStringLiteral("loading");
+    View _view = View::Loading;
     QString _failure;
     std::optional<QString> _selectedCategoryId;
     QString _searchQuery;

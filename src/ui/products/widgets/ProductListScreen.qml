@@ -37,7 +37,7 @@ ZelboPage {
         BusyIndicator {
             objectName: "productListLoading"
             anchors.centerIn: parent
-            visible: list.body === "loading"
+            visible: list.view === ProductListWatcher.Loading
             running: visible
         }
 
@@ -45,7 +45,7 @@ ZelboPage {
             objectName: "productListError"
             anchors.centerIn: parent
             width: parent.width * 0.8
-            visible: list.body === "error"
+            visible: list.view === ProductListWatcher.Error
             spacing: 16 * ScreenScale.h
 
             Icon {
@@ -105,7 +105,7 @@ ZelboPage {
         RowLayout {
             objectName: "productListData"
             anchors.fill: parent
-            visible: list.body === "data"
+            visible: list.view === ProductListWatcher.Data
             spacing: 0
 
             CategoryPanel {
