@@ -190,6 +190,17 @@ TEST_F(StatusPage, AddressesShowWithoutTheirCredentials)
     }
 }
 
+// A cluster's servers in the setting: the card says which one the kiosk is on.
+TEST_F(StatusPage, WithSeveralServersTheNatsCardNamesTheOneInUse)
+{
+    const QString servers = QStringLiteral("nats://127.0.0.1:%1,").arg(test::NatsServer::freePort()) + nats->url();
+    storeConfig([&](db::ZelboConfigCompanion& row) { row.natsUrl = servers; });
+    connectNats();
+    auto status = viewModel();
+    zelbo::waitFor(status->checkAll());
+    EXPECT_EQ(status->state().nats(), card(ServiceStatus::ok, "Connected to " + nats->url(), servers));
+}
+
 // A sale the kiosk stopped in the middle of stays on the page, with what the terminal needs, until
 // an operator says it was checked.
 TEST_F(StatusPage, InterruptedSalesStayUntilChecked)

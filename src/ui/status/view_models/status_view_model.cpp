@@ -197,7 +197,10 @@ QCoro::Task<> StatusViewModel::_checkNats()
             message = QStringLiteral("Service not available");
         } else if (service->isConnected()) {
             outcome = ServiceStatus::ok;
-            message = QStringLiteral("Connected");
+            // A cluster's servers: which one the kiosk is on.
+            message = service->natsUrl().contains(u',') && !service->connectedServer().isEmpty()
+                          ? QStringLiteral("Connected to ") + service->connectedServer()
+                          : QStringLiteral("Connected");
         } else {
             message = QStringLiteral("Disconnected");
         }
