@@ -323,14 +323,19 @@ TEST_F(ConfigPage, AFailedReadIsTriedAgainAfterGrowingPausesTenTimesAtMost)
     ASSERT_TRUE(readEnded());
     ASSERT_TRUE(viewModel.state().loadError());
 
-    // Every pause ends in "loading" and a new read, which fails again.
+    // Every pause ends in "loading" and a new read, which fails again. The read may end before
+    // the pause's turn does: what was published says it all.
+    std::vector<ConfigState> published;
+    QObject::connect(&viewModel, &ConfigViewModel::stateChanged, [&] { published.push_back(viewModel.state()); });
     for (int retry = 0; retry < ConfigViewModel::maxLoadRetries; ++retry) {
         SCOPED_TRACE(retry);
         ASSERT_EQ(_timers->pendingCount(), 1u);
+        published.clear();
         _timers->advance(_timers->delays().back());
-        EXPECT_TRUE(viewModel.state().isLoading());
-        EXPECT_FALSE(viewModel.state().loadError());
         ASSERT_TRUE(readEnded());
+        ASSERT_EQ(published.size(), 2u);
+        EXPECT_TRUE(published.front().isLoading());
+        EXPECT_FALSE(published.front().loadError());
         EXPECT_TRUE(viewModel.state().loadError());
     }
     using std::chrono::milliseconds;

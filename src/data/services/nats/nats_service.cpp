@@ -293,9 +293,11 @@ QCoro::Task<bool> NatsService::_useStreams()
         subjects.push_back(text(subject));
     subjects.push_back(text(ordersSubject(_storeId)));
     std::vector<std::optional<std::string>> streams;
+    bool answered = false;
     try {
         auto lookup = client->streamsCapturing(subjects, _jetStream->tuning.lookupTimeout);
         streams = co_await lookup;
+        answered = true;
     } catch (...) {
         if (!stillCurrent())
             throw ZelboException("NATS connection attempt cancelled");
@@ -308,6 +310,16 @@ QCoro::Task<bool> NatsService::_useStreams()
         _ordersStream = QString::fromStdString(*streams.back());
         log::line("✅ Orders are stored in JetStream stream " + *streams.back() + " and count as sent once it "
                   "acknowledges them");
+    }
+    if (answered) {
+        _knownOrdersStream = _ordersStream;
+    } else if (_knownOrdersStream) {
+        // A server that does not answer now (a cluster electing its leaders) has not lost the stream:
+        // orders keep going there with their ids, counted as sent only once it acknowledges them,
+        // rather than plainly, where a repeat would be stored twice and a loss go unnoticed.
+        _ordersStream = _knownOrdersStream;
+        log::line("⚠️  Orders still go to JetStream stream " + text(*_ordersStream)
+                  + ", found at an earlier connection");
     }
     std::optional<std::string> stream;
     if (streams.size() == subjects.size() && streams.front()) {

@@ -185,6 +185,9 @@ private:
     // Connected, but still finding out which streams keep what (and subscribing): nothing is
     // published until it is known whether an order goes to a stream, with its id, or not.
     bool _settingUp = false;
+    // The orders stream the last JetStream lookup that answered found (none: it found none). Kept
+    // across reconnections, for a lookup that gets no answer.
+    std::optional<QString> _knownOrdersStream;
     QTimer _reconnectTimer;
     // Bumped by disconnect(): an attempt begun before it must not leave a connection behind.
     std::uint64_t _generation = 0;
