@@ -9,11 +9,14 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zelbo {
 namespace {
@@ -325,6 +328,67 @@ TEST(TefClientTransport, RefusedConnectionIsAConnectionError)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->kind(), HttpErrorKind::connectionError) << error->what();
     EXPECT_EQ(error->statusCode(), std::nullopt);
+}
+
+// A service that, asked to close, closes without saying so in its reply: it answers the first
+// request of each connection with the body given and drops any later request on that connection
+// unanswered, as a connection it closed behind the client's back would.
+class ServiceClosingSilently {
+public:
+    explicit ServiceClosingSilently(QByteArray body)
+        : _body(std::move(body))
+    {
+        QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
+                ++_connections;
+                auto answered = std::make_shared<bool>(false);
+                auto received = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, answered, received] {
+                    received->append(socket->readAll());
+                    const qsizetype headerEnd = received->indexOf("\r\n\r\n");
+                    if (headerEnd < 0)
+                        return;
+                    if (*answered) {
+                        socket->abort();
+                        return;
+                    }
+                    const QRegularExpressionMatch length = QRegularExpression(
+                        QStringLiteral("Content-Length: *(\\d+)"), QRegularExpression::CaseInsensitiveOption)
+                                                               .match(QString::fromLatin1(received->left(headerEnd)));
+                    const qsizetype bodySize = length.hasMatch() ? length.captured(1).toLongLong() : 0;
+                    if (received->size() < headerEnd + 4 + bodySize)
+                        return;
+                    received->clear();
+                    *answered = true;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(_body.size()) + "\r\n\r\n" + _body);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        _server.listen(QHostAddress::LocalHost);
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort())); }
+    int connections() const { return _connections; }
+
+private:
+    QByteArray _body;
+    QTcpServer _server;
+    int _connections = 0;
+};
+
+TEST(TefClientTransport, EveryCallGoesOnAConnectionOfItsOwn)
+{
+    // A request on a connection the service has closed would be sent again, which a payment's body
+    // refuses: the call would fail although the service never saw it.
+    ServiceClosingSilently service(R"({"sucesso":true,"mensagem":"ok"})");
+    TefClient client(service.url(), QStringLiteral("12345"));
+    for (int call = 1; call <= 3; ++call) {
+        const auto outcome = awaitCall(client.init(TefInitRequest::forTerminal(QStringLiteral("kiosk-1"))));
+        ASSERT_TRUE(outcome.value.has_value()) << "call " << call << ": " << test::describeOutcomeError(outcome.error);
+    }
+    EXPECT_EQ(service.connections(), 3);
 }
 
 TEST_F(TefClientTest, DroppingTheClientEndsARunningCallAsCancelled)

@@ -1,5 +1,7 @@
 #include "data/services/tef/tef_client.h"
 
+#include "core/shared_qobject.h"
+
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -14,10 +16,6 @@
 
 namespace zelbo {
 namespace {
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
-};
 
 // What happened to one exchange while it ran; shared with the signal handlers of its reply.
 struct ExchangeProgress {
@@ -104,14 +102,14 @@ TefClient::TefClient(QUrl baseUrl, QString apiKey, std::chrono::milliseconds con
     , _apiKey(apiKey.toUtf8())
     , _connectTimeout(connectTimeout)
     , _replyTimeout(replyTimeout)
-    , _manager(std::make_unique<QNetworkAccessManager>())
+    , _exchanges(std::make_unique<QObject>())
 {
 }
 
 TefClient::~TefClient()
 {
-    // Replies are children of the manager: end them first, so that no awaiting call is left hanging.
-    const auto replies = _manager->findChildren<QNetworkReply*>();
+    // Replies are grandchildren of _exchanges: end them first, so that no awaiting call is left hanging.
+    const auto replies = _exchanges->findChildren<QNetworkReply*>();
     for (QNetworkReply* reply : replies) {
         if (reply->isRunning())
             reply->abort();
@@ -166,19 +164,22 @@ QCoro::Task<nlohmann::json> TefClient::_exchange(QByteArray verb, QString path, 
     request.setRawHeader("Accept", "application/json");
     // A redirect is a bad status here: the key must not travel to another address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    // Every call on a connection of its own: one the service closed while it sat idle would make
-    // Qt send the request again, which the body below refuses.
+    // Every call on a connection of its own. A service may close the connection after its reply
+    // without saying so; a request written into it would make Qt send the request again, which the
+    // body below refuses. Asking for the close is not enough for that reason, and Qt keeps idle
+    // connections per manager: a manager of its own per call is what guarantees a fresh connection.
     request.setRawHeader("Connection", "close");
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager(new QNetworkAccessManager(_exchanges.get()));
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
     if (verb == "GET") {
-        reply.reset(_manager->get(request));
+        reply.reset(manager->get(request));
     } else {
         // The client does not retry: the body is streamed once, never kept for a second sending.
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
         auto* device = new OneShotBody(std::move(body));
-        reply.reset(_manager->post(request, device));
+        reply.reset(manager->post(request, device));
         device->setParent(reply.get());
     }
     QNetworkReply* const rawReply = reply.get();

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
+class QObject;
 
 namespace zelbo {
 
@@ -55,7 +55,8 @@ private:
     QByteArray _apiKey;
     std::chrono::milliseconds _connectTimeout;
     std::chrono::milliseconds _replyTimeout;
-    std::unique_ptr<QNetworkAccessManager> _manager;
+    // Parent of each running exchange's network manager.
+    std::unique_ptr<QObject> _exchanges;
 };
 
 }  // namespace zelbo
