@@ -1,4 +1,5 @@
 #include "core/log.h"
+#include "core/last_error.h"
 #include "core/log_file.h"
 
 #include "core/errors.h"
@@ -28,6 +29,34 @@ Sink& fileSink()
 {
     static Sink sink;
     return sink;
+}
+
+std::optional<LastError>& lastErrorSlot()
+{
+    static std::optional<LastError> slot;
+    return slot;
+}
+
+constexpr std::string_view kErrorMark = "❌";
+
+// Records `text` as the last error when it is an error line. Called with the lock held.
+void noteIfErrorLocked(std::string_view text)
+{
+    if (!text.starts_with(kErrorMark))
+        return;
+    std::string_view rest = text.substr(kErrorMark.size());
+    rest = rest.substr(std::min(rest.find_first_not_of(' '), rest.size()));
+    rest = rest.substr(0, rest.find_first_of(":\r\n"));
+    while (!rest.empty() && rest.back() == ' ')
+        rest.remove_suffix(1);
+    std::string kind(rest);
+    if (kind.size() > kErrorKindLimit) {
+        std::size_t cut = kErrorKindLimit;
+        while (cut > 0 && (static_cast<unsigned char>(kind[cut]) & 0xC0) == 0x80)
+            --cut;
+        kind.resize(cut);
+    }
+    lastErrorSlot() = LastError{std::chrono::system_clock::now(), std::move(kind)};
 }
 
 // Appends `text` to `out` as one line: its own line breaks folded, cut at kLineLimit, a line end added.
@@ -87,6 +116,7 @@ void line(std::string_view text)
     out.reserve(std::min(text.size(), kLineLimit + 32) + 1);
     appendLine(out, text);
     std::lock_guard lock(logMutex());
+    noteIfErrorLocked(text);
     writeLocked(out);
 }
 
@@ -102,7 +132,15 @@ void lines(const std::vector<std::string>& texts)
     for (const std::string& text : texts)
         appendLine(out, text);
     std::lock_guard lock(logMutex());
+    for (const std::string& text : texts)
+        noteIfErrorLocked(text);
     writeLocked(out);
+}
+
+std::optional<LastError> lastError()
+{
+    std::lock_guard lock(logMutex());
+    return lastErrorSlot();
 }
 
 void line(const QString& text)

@@ -1,4 +1,5 @@
 // Console lines: one line per call, breaks inside folded, a group of lines kept together.
+#include "core/last_error.h"
 #include "core/log.h"
 #include "support/log_capture.h"
 
@@ -78,6 +79,31 @@ TEST(Log, CredentialsInAddressesAreMasked)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(maskedUrl(QString::fromUtf8(c.url)).toStdString(), c.shown);
+    }
+}
+
+TEST(Log, TheLastErrorLineKeepsItsKindWithoutTheDetails)
+{
+    struct Case {
+        std::vector<std::string> written;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {{"❌ Failed to publish order 42: timeout"}, "Failed to publish order 42"},
+        {{"❌  Payment journal not written\nsecond line"}, "Payment journal not written"},
+        {{"❌ Error updating config: bad", "✅ Order ok", "⚠️  Slow: 2 s"}, "Error updating config"},
+        {{"❌ " + std::string(100, 'x') + ": why"}, std::string(kErrorKindLimit, 'x')},
+    };
+    for (const Case& c : cases) {
+        const auto before = std::chrono::system_clock::now();
+        if (c.written.size() == 1)
+            line(c.written.front());
+        else
+            lines(c.written);
+        const auto last = lastError();
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->kind, c.kind);
+        EXPECT_GE(last->at, before);
     }
 }
 
