@@ -14,7 +14,10 @@
 #include "data/services/crash_reporting/crash_reporting_application.h"
 #include "data/services/crash_reporting/crash_reporting_qml.h"
 #include "data/services/crash_reporting/secret_scrubber.h"
+#include "data/services/health/health_providers.h"
+#include "data/services/health/kiosk_activity.h"
 #include "data/services/tef/tef_providers.h"
+#include "ui/app/navigator.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
 
 #include <QElapsedTimer>
@@ -32,13 +35,25 @@ namespace {
 
 constexpr const char* kQuitAfterFirstFrame = "--quit-after-first-frame";
 
-// Hands the pending-order sync its NATS service once the first frame is shown; the subscription
-// lives in the entry routine's frame for the whole run.
+// Hands the pending-order sync and the health reports their NATS service once the first frame is
+// shown; the subscriptions live in the entry routine's frame for the whole run.
 QCoro::Task<void> wireOrderSyncAfterFirstFrame(zelbo::FirstFrameGate& gate, zelbo::ProviderContainer& container,
-                                               zelbo::Subscription& out)
+                                               zelbo::Subscription& orderSync, zelbo::Subscription& health)
 {
     co_await gate;
-    out = container.listen(zelbo::orderSyncWiringProvider);
+    orderSync = container.listen(zelbo::orderSyncWiringProvider);
+    health = container.listen(zelbo::healthReporterProvider);
+}
+
+// The health reports name the kind of page the shell shows.
+void reportPagesToActivity(QQmlApplicationEngine& engine, zelbo::ProviderContainer& container)
+{
+    zelbo::Navigator* navigator = zelbo::Navigator::of(engine);
+    if (!navigator)
+        return;
+    std::shared_ptr<zelbo::KioskActivity> activity = container.read(zelbo::kioskActivityProvider);
+    QObject::connect(navigator, &zelbo::Navigator::currentPageChanged, activity.get(),
+                     [navigator, activity = activity.get()] { activity->setPage(navigator->currentPage()); });
 }
 
 // Start-up work that the first screen does not need waits on `gate`, which opens once the window has
@@ -109,7 +124,8 @@ int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
     zelbo::FirstFrameGate afterFirstFrame;
     auto natsStart = zelbo::initializeNatsAtStart(container, &afterFirstFrame);
     zelbo::Subscription orderSync;
-    auto orderSyncStart = wireOrderSyncAfterFirstFrame(afterFirstFrame, container, orderSync);
+    zelbo::Subscription healthReports;
+    auto orderSyncStart = wireOrderSyncAfterFirstFrame(afterFirstFrame, container, orderSync, healthReports);
 
     // 5. The TEF initialisation, the same way.
     auto tefStart = zelbo::initializeTefAtStart(container, &afterFirstFrame);
@@ -134,6 +150,7 @@ int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
     if (engine.rootObjects().isEmpty())
         return 1;
     zelbo::instrumentRootWindow(engine);
+    reportPagesToActivity(engine, container);
     startAfterFirstFrame(engine, afterFirstFrame);
     if (hooks.shellLoaded)
         hooks.shellLoaded(engine);

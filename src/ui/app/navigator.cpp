@@ -2,6 +2,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace zelbo {
 
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
@@ -15,8 +17,21 @@ void Navigator::setDepth(int depth)
 {
     if (depth == _depth)
         return;
+    const QString before = currentPage();
     _depth = depth;
-    Q_EMIT depthChanged();
+    const qsizetype above = std::max(0, depth - 1);
+    while (_routes.size() > above)
+        _routes.removeLast();
+    while (_routes.size() < above)
+        _routes.append(_pushing.isEmpty() ? QStringLiteral("unknown") : _pushing);
+    emit depthChanged();
+    if (currentPage() != before)
+        emit currentPageChanged();
+}
+
+QString Navigator::currentPage() const
+{
+    return _routes.isEmpty() ? QString::fromLatin1(welcomePage) : _routes.last();
 }
 
 void Navigator::openProductDetail(const QVariant& product)
@@ -43,7 +58,9 @@ void Navigator::finishOrder()
 
 void Navigator::_push(const QString& route, const QVariantMap& properties)
 {
-    Q_EMIT pushRequested(route, properties);
+    _pushing = route;
+    emit pushRequested(route, properties);
+    _pushing.clear();
 }
 
 }  // namespace zelbo

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,8 @@ class Navigator : public QObject {
     QML_SINGLETON
     // Pages on the stack, the welcome page included; the shell keeps it current.
     Q_PROPERTY(int depth READ depth WRITE setDepth NOTIFY depthChanged)
+    // The route of the top page ("welcome" for the bottom one): what kind of page is shown.
+    Q_PROPERTY(QString currentPage READ currentPage NOTIFY currentPageChanged)
     // The route names below, for the shell's table of pages and the PIN page's target.
     Q_PROPERTY(QString productListRoute READ productListRouteName CONSTANT)
     Q_PROPERTY(QString productDetailRoute READ productDetailRouteName CONSTANT)
@@ -40,6 +43,8 @@ public:
     static constexpr const char* configRoute = "config";
     static constexpr const char* statusRoute = "status";
     static constexpr const char* operatorPinRoute = "operatorPin";
+    // The bottom page's name in currentPage (it is never pushed).
+    static constexpr const char* welcomePage = "welcome";
 
     static QString productListRouteName() { return QString::fromLatin1(productListRoute); }
     static QString productDetailRouteName() { return QString::fromLatin1(productDetailRoute); }
@@ -55,6 +60,7 @@ public:
 
     int depth() const { return _depth; }
     void setDepth(int depth);
+    QString currentPage() const;
 
     // Welcome page's start button.
     Q_INVOKABLE void openProductList() { _push(productListRoute); }
@@ -85,11 +91,16 @@ signals:
     // The customer finished their order (after homeRequested).
     void orderFinished();
     void depthChanged();
+    void currentPageChanged();
 
 private:
     void _push(const QString& route, const QVariantMap& properties = {});
 
     int _depth = 1;
+    // The routes of the pages above the welcome page, bottom first, as the shell's stack holds them.
+    QStringList _routes;
+    // The route being pushed while its request is handled (the shell pushes during the signal).
+    QString _pushing;
 };
 
 }  // namespace zelbo

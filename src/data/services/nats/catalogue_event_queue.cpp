@@ -1,5 +1,6 @@
 #include "data/services/nats/catalogue_event_queue.h"
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "data/database/statements.h"
 
@@ -190,7 +191,11 @@ QCoro::Task<void> CatalogueEventQueue::_drain()
                 const Outcome& outcome = outcomes[next++];
                 if (!outcome.ok) {
                     lines.push_back(item.event.write->errorPrefix + outcome.line.value_or(std::string()));
-                } else if (outcome.line) {
+                } else {
+                    _lastApplied = Applied{Clock::now(),
+                        item.delivery ? std::optional(item.delivery->streamSequence()) : std::nullopt};
+                }
+                if (outcome.ok && outcome.line) {
                     lines.push_back(*outcome.line);
                     if (item.event.write->changesConfig && item.onConfigUpdated) {
                         if (unacknowledged)

@@ -6,6 +6,7 @@
 #include "data/services/nats/nats_client.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zelbo {
 
@@ -51,6 +53,14 @@ public:
     // it is acknowledged in its turn, once everything queued before it has committed.
     void passOver(std::shared_ptr<StreamDelivery> delivery);
 
+    // The last event written to the database: when, and its position in its stream when it was read
+    // from one.
+    struct Applied {
+        QDateTime at;
+        std::optional<std::uint64_t> streamSequence;
+    };
+    const std::optional<Applied>& lastApplied() const { return _lastApplied; }
+
     // Messages handled so far (applied, refused or dropped).
     std::uint64_t handledCount() const { return _handled; }
     bool isIdle() const { return !_draining && _pending.empty(); }
@@ -78,6 +88,7 @@ private:
     std::chrono::milliseconds _retryDelay{500};
     bool _draining = false;
     std::uint64_t _handled = 0;
+    std::optional<Applied> _lastApplied;
 };
 
 }  // namespace zelbo

@@ -1,6 +1,7 @@
 #include "data/services/receipt_printer/printer_worker.h"
 
 #include "core/errors.h"
+#include "core/log.h"
 #include "printer/printer_errors.h"
 
 #include <QCoroFuture>
@@ -38,7 +39,24 @@ QCoro::Task<void> PrinterWorker::run(std::shared_ptr<PrinterCommand> command, Pr
 {
     // Queued before the first suspension, so the submission order is the order of the calls.
     QFuture<void> done = enqueue(std::move(command), std::move(job));
-    co_await done;
+    try {
+        co_await done;
+    } catch (...) {
+        const std::string failure = log::describe(std::current_exception());
+        {
+            std::lock_guard lock(_mutex);
+            _lastResult = QString::fromStdString(failure);
+        }
+        throw;
+    }
+    std::lock_guard lock(_mutex);
+    _lastResult = QStringLiteral("ok");
+}
+
+std::optional<QString> PrinterWorker::lastResult() const
+{
+    std::lock_guard lock(_mutex);
+    return _lastResult;
 }
 
 void PrinterWorker::_loop()

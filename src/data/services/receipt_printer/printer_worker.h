@@ -5,6 +5,7 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QString>
 #include <QCoroTask>
 
 #include <condition_variable>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace zelbo {
@@ -38,6 +40,9 @@ public:
     // Queues the job at the call and completes when it has run, rethrowing its failure.
     QCoro::Task<void> run(std::shared_ptr<PrinterCommand> command, PrintJob job);
 
+    // How the last job given to run() ended: "ok", or its failure's text; none before the first.
+    std::optional<QString> lastResult() const;
+
 private:
     struct Entry {
         std::shared_ptr<PrinterCommand> command;
@@ -48,7 +53,8 @@ private:
     void _loop();
     static void _runOne(Entry& entry);
 
-    std::mutex _mutex;
+    mutable std::mutex _mutex;
+    std::optional<QString> _lastResult;
     std::condition_variable _wake;
     std::deque<Entry> _queue;
     bool _stopping = false;
