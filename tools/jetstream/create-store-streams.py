@@ -3,12 +3,14 @@
 
   NATS_TOKEN=... tools/jetstream/create-store-streams.py --url nats://127.0.0.1:4222 --store loja-1
 
-Two file-backed streams with limits retention:
+Three file-backed streams with limits retention:
   <PREFIX>_CATALOGUE  store.<id>.products.*, store.<id>.categories.*, store.<id>.config.updated
                       kiosks that were off or cut from the network read what they missed
   <PREFIX>_ORDERS     store.<id>.orders.created
                       an order counts as sent once stored here; repeats of an order id inside the
                       duplicate window are dropped
+  <PREFIX>_HEALTH     store.<id>.kiosks.*.health
+                      the last health report of every kiosk of the store (one message per subject)
 PREFIX is the store id in upper case with every character a stream name may not hold replaced
 by "_". The server must run with JetStream enabled (nats-server -js). The token comes from the
 NATS_TOKEN environment variable or --token-file, never from the command line. Only the Python
@@ -141,6 +143,10 @@ def main():
         dict(common, name=f"{prefix}_CATALOGUE", duplicate_window=min(120 * NANOS_PER_SECOND, max_age),
              subjects=[f"store.{store}.products.*", f"store.{store}.categories.*", f"store.{store}.config.updated"]),
         dict(common, name=f"{prefix}_ORDERS", duplicate_window=window, subjects=[f"store.{store}.orders.created"]),
+        # A key-value shape: only the newest report of each kiosk is kept.
+        dict(common, name=f"{prefix}_HEALTH", max_msgs_per_subject=1,
+             duplicate_window=min(120 * NANOS_PER_SECOND, max_age),
+             subjects=[f"store.{store}.kiosks.*.health"]),
     ]
     try:
         connection = Connection(args.url, token, timeout=10)
