@@ -115,8 +115,6 @@ ApplicationWindow {
         focus: true
         closePolicy: Popup.NoAutoClose
         title: qsTrId("idleQuestionTitle")
-        Accessible.role: Accessible.Dialog
-        Accessible.name: title
 
         Label {
             objectName: "idleCountdown"
