@@ -10,4 +10,6 @@ build="${ZELBO_BUILD_DIR:-$root/build}"
 if [ "${ZELBO_DEMO:-1}" = "0" ]; then
   exec "$build/src/zelbo-kiosk" "$@"
 fi
+# The demo kiosk starts over after 90 s without a touch (README, Settings); an exported value wins.
+export ZELBO_IDLE_RESET_SECONDS="${ZELBO_IDLE_RESET_SECONDS:-90}"
 exec python3 "$root/tools/demo/run_demo.py" --build "$build" -- "$@"

@@ -158,5 +158,13 @@
         <source>Clear search</source>
         <translation>Clear search</translation>
     </message>
+    <message id="idleQuestionTitle">
+        <source>Are you still there?</source>
+        <translation>Are you still there?</translation>
+    </message>
+    <message id="idleContinueButton">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
 </context>
 </TS>

@@ -158,5 +158,13 @@
         <source>Clear search</source>
         <translation>Limpar busca</translation>
     </message>
+    <message id="idleQuestionTitle">
+        <source>Are you still there?</source>
+        <translation>Ainda está aí?</translation>
+    </message>
+    <message id="idleContinueButton">
+        <source>Continue</source>
+        <translation>Continuar</translation>
+    </message>
 </context>
 </TS>

@@ -66,6 +66,9 @@ const CatalogueEntry catalogue[] = {
     {"increaseQuantityTooltip", "Aumentar quantidade", "Aumentar cantidad", "Increase quantity"},
     {"decreaseQuantityTooltip", "Diminuir quantidade", "Disminuir cantidad", "Decrease quantity"},
     {"clearSearchTooltip", "Limpar busca", "Borrar búsqueda", "Clear search"},
+    // The idle reset's question.
+    {"idleQuestionTitle", "Ainda está aí?", "¿Sigue ahí?", "Are you still there?"},
+    {"idleContinueButton", "Continuar", "Continuar", "Continue"},
 };
 
 const char* textOf(const CatalogueEntry& entry, const QString& code)

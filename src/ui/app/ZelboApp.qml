@@ -88,6 +88,60 @@ ApplicationWindow {
         }
     }
 
+    // The idle reset: after the set time without a touch or key on a customer page, "Ainda está
+    // aí?" with its countdown; at zero the kiosk starts over as after a finished order. Declared
+    // before the operator shortcuts so that it sees a key press first (the question closes before
+    // an operator page could put it aside).
+    IdleResetWatcher {
+        id: idleReset
+        objectName: "idleReset"
+        page: navigator.currentItem ? navigator.currentItem.objectName : ""
+        paymentRunning: navigator.currentItem ? navigator.currentItem.paymentRunning === true : false
+        onContentChanged: {
+            if (asking)
+                idleDialog.open();
+            else
+                idleDialog.close();
+        }
+    }
+
+    Dialog {
+        id: idleDialog
+        objectName: "idleResetDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 80 * ScreenScale.w, 900 * ScreenScale.w)
+        modal: true
+        focus: true
+        closePolicy: Popup.NoAutoClose
+        title: qsTrId("idleQuestionTitle")
+
+        Label {
+            objectName: "idleCountdown"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: idleReset.countdownText
+            font.pixelSize: 96 * ScreenScale.sp
+            font.bold: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+
+        footer: DialogButtonBox {
+            Button {
+                objectName: "idleContinueButton"
+                text: qsTrId("idleContinueButton")
+                flat: true
+                focus: true
+                font.pixelSize: 30 * ScreenScale.sp
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                onClicked: idleReset.continueSession()
+                FocusFrame {}
+            }
+        }
+    }
+
     // Ctrl+Alt+K and Ctrl+Alt+M: the operator pages, from every page and over dialogs. The handler
     // sees each key press before the focused control or a dialog does, and pushes through Navigator.
     KeyboardShortcutHandler {
@@ -121,7 +175,7 @@ ApplicationWindow {
             navigator.pop(null);
         }
         // The next customer starts in Portuguese.
-        function onOrderFinished() {
+        function onNextCustomer() {
             Language.reset();
         }
     }

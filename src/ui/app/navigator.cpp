@@ -50,10 +50,10 @@ void Navigator::openOperatorPin(const QString& target, QObject* gate)
           {{QStringLiteral("target"), target}, {QStringLiteral("gate"), QVariant::fromValue(gate)}});
 }
 
-void Navigator::finishOrder()
+void Navigator::startOver()
 {
     Q_EMIT homeRequested();
-    Q_EMIT orderFinished();
+    Q_EMIT nextCustomer();
 }
 
 void Navigator::_push(const QString& route, const QVariantMap& properties)

@@ -80,16 +80,18 @@ public:
     // error view's cancel button, the detail after adding to the cart); nothing on the welcome page
     // or while the top page holds back navigation.
     Q_INVOKABLE void back() { Q_EMIT backRequested(); }
-    // The success view's finish button: every page above the welcome page closes, and the order is
-    // announced as finished (the shell then returns the language to Portuguese for the next customer).
-    Q_INVOKABLE void finishOrder();
+    // The success view's finish button: the kiosk starts over for the next customer.
+    Q_INVOKABLE void finishOrder() { startOver(); }
+    // Every page above the welcome page closes, and the next customer is announced (the shell then
+    // returns the language to Portuguese). A finished order and the idle reset both end this way.
+    void startOver();
 
 signals:
     void pushRequested(const QString& route, const QVariantMap& properties);
     void backRequested();
     void homeRequested();
-    // The customer finished their order (after homeRequested).
-    void orderFinished();
+    // The kiosk is back at the welcome page for the next customer (after homeRequested).
+    void nextCustomer();
     void depthChanged();
     void currentPageChanged();
 

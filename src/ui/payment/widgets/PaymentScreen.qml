@@ -10,6 +10,8 @@ ZelboPage {
 
     property real amount
     property string languageCode: Language.code
+    // A payment is being waited for: the shell's idle reset holds its clock.
+    readonly property bool paymentRunning: watcher.isProcessing
 
     objectName: "paymentScreen"
     title: qsTrId("paymentMethodTitle")
