@@ -15,6 +15,10 @@
         <source>Select Language</source>
         <translation>Select Language</translation>
     </message>
+    <message id="outOfServiceMessage">
+        <source>Temporarily out of service</source>
+        <translation>Temporarily out of service</translation>
+    </message>
     <message id="categoriesTitle">
         <source>Categories</source>
         <translation>Categories</translation>

@@ -15,6 +15,10 @@
         <source>Select Language</source>
         <translation>Seleccionar Idioma</translation>
     </message>
+    <message id="outOfServiceMessage">
+        <source>Temporarily out of service</source>
+        <translation>Temporalmente fuera de servicio</translation>
+    </message>
     <message id="categoriesTitle">
         <source>Categories</source>
         <translation>Categorías</translation>

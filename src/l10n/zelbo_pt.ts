@@ -15,6 +15,10 @@
         <source>Select Language</source>
         <translation>Selecione o Idioma</translation>
     </message>
+    <message id="outOfServiceMessage">
+        <source>Temporarily out of service</source>
+        <translation>Temporariamente fora de serviço</translation>
+    </message>
     <message id="categoriesTitle">
         <source>Categories</source>
         <translation>Categorias</translation>

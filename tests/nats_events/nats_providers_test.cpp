@@ -4,6 +4,7 @@
 #include "data/repositories/order_repository.h"
 #include "data/repositories/order_syncer_providers.h"
 #include "data/services/nats/nats_providers.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 #include "domain/models/cart_item.h"
 #include "domain/models/product.h"
 
@@ -168,7 +169,7 @@ TEST_F(NatsEntriesTest, ConfigurationEventRebuildsAndReconnectsTheService)
     runTask(initializeNatsAtStart(container));
     const auto first = runTask(container.future(natsServiceProvider));
     ASSERT_TRUE(first && first->isConnected());
-    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
+    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 8));
 
     RawNatsClient backOffice(server.url(), server.token());
     log.clear();
@@ -198,14 +199,22 @@ TEST_F(NatsEntriesTest, ConfigurationEventRebuildsAndReconnectsTheService)
                                "⚠️  No JetStream stream keeps store.loja-1 events: events published while the "
                                "kiosk is disconnected cannot be recovered",
                                "✅ Subscribed to store.loja-1 events",
+                               "✅ Listening for back-office commands on store.loja-1.kiosks.k-1.commands",
                            }));
 
     // The kiosk still hears its store, through the new connection only.
-    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 7));
+    ASSERT_TRUE(server.waitForSubscriptions(QStringLiteral("zelbo-") + kStore, 8));
     backOffice.publish(subjectFor(".products.created"), bytes(envelope(productData("p1"), "product_id", "p1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !productIds().empty(); }, 10000));
     EXPECT_EQ(productIds(), std::vector<std::string>{"p1"});
     EXPECT_EQ(CatalogueEventQueue::forDatabase(database)->handledCount(), 2u);
+
+    // The rebuilt service hands the back office's commands to the one flag of the run.
+    backOffice.publish(QStringLiteral("store.loja-1.kiosks.k-1.commands"),
+                       R"({"command": "out_of_service", "on": true})");
+    const auto flag = container.read(outOfServiceProvider);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flag->isOn(); }, 10000));
+    EXPECT_TRUE(log.contains("Out of service: on (from the back office)"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Customer receipts: the exact bytes on the port, the port's failures, the printer entry built from
 // the configuration row and the payment flow's way to it, and printing that never holds up the event loop.
+#include "data/repositories/order_repository.h"
+#include "data/repositories/receipt_reprint.h"
 #include "data/services/receipt_printer/receipt_layout.h"
 #include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "data/services/receipt_printer/receipt_printer_service.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
@@ -120,6 +123,31 @@ TEST_F(ReceiptTest, ReceiptsMatchTheirGoldenBytes)
         // Every receipt truncates the port file, so it holds exactly the last one.
         EXPECT_TRUE(bytesMatch(golden(c.golden), printed())) << c.golden;
     }
+}
+
+// A copy is the receipt of the sale, byte for byte, with one centred bold "SEGUNDA VIA" line right
+// above the order number.
+TEST_F(ReceiptTest, ADuplicateIsTheSaleReceiptMarkedAboveTheOrderNumber)
+{
+    auto printer = printerOn(port());
+    runTask(printer->printOrderReceipt(fullOrder(), QStringLiteral("Lanchonete do Zé"), fullTef()));
+    const Bytes original = printed();
+    EXPECT_TRUE(bytesMatch(golden("full_receipt.hex"), original)) << "the sale's receipt is unchanged";
+    runTask(printer->printOrderReceipt(fullOrder(), QStringLiteral("Lanchonete do Zé"), fullTef(),
+                                       ReceiptCopy::duplicate));
+    const Bytes copy = printed();
+
+    const std::string orderLine = "Pedido: #totem-01-aB3_x-9Kq2\n";
+    const std::string originalText(original.begin(), original.end());
+    const std::size_t at = originalText.find(orderLine);
+    ASSERT_NE(at, std::string::npos);
+    Bytes expected(original.begin(), original.begin() + std::ptrdiff_t(at));
+    const Bytes mark = parseHexGolden("1B 61 01  1B 45  53 45 47 55 4E 44 41 20 56 49 41 0A  1B 46  1B 61 00");
+    expected.insert(expected.end(), mark.begin(), mark.end());
+    expected.insert(expected.end(), original.begin() + std::ptrdiff_t(at), original.end());
+    EXPECT_TRUE(bytesMatch(expected, copy));
+    const std::string copyText(copy.begin(), copy.end());
+    EXPECT_EQ(copyText.find("SEGUNDA VIA"), copyText.rfind("SEGUNDA VIA")) << "marked once";
 }
 
 TEST_F(ReceiptTest, AmountsAndPaymentNamesAsPrinted)
@@ -266,6 +294,87 @@ TEST_F(ReceiptEntryTest, ThePaymentFlowPrintsOnThePrinterOfTheConfiguration)
     const std::string text(bytes.begin(), bytes.end());
     // initialize, center, bold on, then the header line.
     EXPECT_EQ(text.substr(7, text.find('\n') - 7), "Cantina da Ana");
+}
+
+// "Reprint last receipt": the order recorded last, read back from the database, printed as a copy.
+class ReprintTest : public ReceiptTest {
+protected:
+    void store(OrderModel order) { runTask(storeOrder(database, std::move(order))); }
+    ReprintOutcome reprint(std::shared_ptr<ReceiptPrinterService> printer,
+                           std::optional<QString> storeName = std::nullopt)
+    {
+        return runTask(reprintLastReceipt(database, std::move(printer), std::move(storeName)));
+    }
+    // `order` as the payment flow records it, under its own ids, with its TEF data as stored text.
+    static OrderModel recorded(const OrderModel& order, const QString& id, QString tefData,
+                               std::optional<QDateTime> createdAt = std::nullopt)
+    {
+        const QDateTime at = createdAt.value_or(order.createdAt());
+        QList<OrderItemModel> items;
+        for (const OrderItemModel& item : order.items()) {
+            items.append(OrderItemModel({.id = id + QStringLiteral("-") + QString::number(items.size()),
+                                         .orderId = id, .productId = item.productId(),
+                                         .productName = item.productName(), .quantity = item.quantity(),
+                                         .unitPrice = item.unitPrice(), .observations = item.observations(),
+                                         .options = item.options(), .createdAt = at}));
+        }
+        return OrderModel({.id = id, .orderNumber = order.orderNumber(), .storeId = order.storeId(),
+                           .zelboId = order.zelboId(), .status = order.status(), .orderType = order.orderType(),
+                           .totalAmount = order.totalAmount(), .paymentStatus = order.paymentStatus(),
+                           .paymentMethod = order.paymentMethod(), .createdAt = at, .updatedAt = at,
+                           .items = std::move(items), .tefData = std::move(tefData)});
+    }
+
+    std::shared_ptr<db::AppDatabase> database =
+        std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
+};
+
+TEST_F(ReprintTest, TheLastOrderRecordedComesOutAsTheSaleDidMarkedAsACopy)
+{
+    // Recorded last, though made at an earlier moment (a clock set back between the sales).
+    store(recorded(minimalOrder(), "o-1", minimalTef().toJsonText()));
+    const OrderModel last = recorded(fullOrder(), "o-2", fullTef().toJsonText(),
+                                     QDateTime(QDate(2020, 1, 1), QTime(8, 0), Qt::LocalTime));
+    store(last);
+
+    auto printer = printerOn(port());
+    const ReprintOutcome outcome = reprint(printer, QStringLiteral("Lanchonete do Zé"));
+    EXPECT_EQ(outcome, (ReprintOutcome{ReprintOutcome::Kind::printed, "totem-01-aB3_x-9Kq2", {}}));
+    EXPECT_EQ(outcome.text(), "Printed again: order #totem-01-aB3_x-9Kq2");
+    const Bytes copy = printed();
+
+    // Byte for byte the copy of the same order printed straight from memory.
+    runTask(printer->printOrderReceipt(last, QStringLiteral("Lanchonete do Zé"), fullTef(), ReceiptCopy::duplicate));
+    EXPECT_TRUE(bytesMatch(printed(), copy));
+    EXPECT_TRUE(log.contains("✅ Receipt of order totem-01-aB3_x-9Kq2 printed again (SEGUNDA VIA)"));
+}
+
+TEST_F(ReprintTest, OutcomesTheOperatorReads)
+{
+    EXPECT_EQ(reprint(nullptr).text(), "Printer not configured");
+    EXPECT_EQ(reprint(printerOn(port())).text(), "No order yet");
+    EXPECT_FALSE(QFile::exists(port())) << "nothing printed without an order";
+
+    store(recorded(minimalOrder(), "o-1", minimalTef().toJsonText()));
+    const QString missing = dir.filePath("no-such-folder/lp0");
+    const ReprintOutcome failed = reprint(printerOn(missing));
+    EXPECT_EQ(failed.kind, ReprintOutcome::Kind::failed);
+    EXPECT_EQ(failed.text(), "Reprint failed: Exception: Could not open printer port: " + missing
+                                 + " — No such file or directory");
+    EXPECT_TRUE(log.containsPrefix("Receipt reprint failed: Exception: Could not open printer port: "));
+}
+
+// TEF data that no longer reads leaves the card lines and the customer copy out, not the receipt.
+TEST_F(ReprintTest, UnreadableTefDataPrintsTheCopyWithoutIt)
+{
+    store(recorded(minimalOrder(), "o-1", QStringLiteral("{not json")));
+    EXPECT_EQ(reprint(printerOn(port())).kind, ReprintOutcome::Kind::printed);
+    const Bytes copy = printed();
+    const std::string text(copy.begin(), copy.end());
+    EXPECT_NE(text.find("SEGUNDA VIA"), std::string::npos);
+    EXPECT_NE(text.find("Pagamento: PIX"), std::string::npos);
+    EXPECT_EQ(text.find("COMPROVANTE TEF"), std::string::npos);
+    EXPECT_TRUE(log.containsPrefix("⚠️  TEF data of order totem-01-Zz unreadable ("));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "core/errors.h"
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
+#include "data/repositories/order_repository.h"
 #include "data/repositories/payment_journal.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 #include "data/services/nats/nats_providers.h"
 #include "data/services/tef/tef_providers.h"
 #include "http_stub.h"
@@ -393,6 +395,62 @@ TEST_F(StatusPage, ANewPassResetsTheCardsAndClearsTheTestResult)
     EXPECT_EQ(_published.front().printerTestResult(), std::nullopt);
     EXPECT_EQ(_published.front().nats().serviceStatus, ServiceStatus::checking);
     EXPECT_EQ(status->state().printer(), card(ServiceStatus::ok, "Configured", "/nonexistent-dir/lp0"));
+}
+
+// The switch on the page and the flag agree whoever changes it, the choice survives a restart, and a
+// new pass of the checks leaves it alone.
+TEST_F(StatusPage, OutOfServiceFollowsTheFlagAndSurvivesARestart)
+{
+    storeConfig();
+    auto status = viewModel();
+    EXPECT_FALSE(status->state().outOfService());
+    status->setOutOfService(true);
+    const auto flag = _container->read(outOfServiceProvider);
+    EXPECT_TRUE(flag->isOn());
+    EXPECT_TRUE(status->state().outOfService());
+    zelbo::waitFor(status->checkAll());
+    EXPECT_TRUE(status->state().outOfService());
+
+    // The back office brings it back while the page is open.
+    flag->set(false, OutOfServiceSource::backOffice);
+    EXPECT_FALSE(status->state().outOfService());
+
+    status->setOutOfService(true);
+    status.reset();
+    freshContainer();
+    EXPECT_TRUE(viewModel()->state().outOfService());
+}
+
+TEST_F(StatusPage, ReprintOutcomes)
+{
+    auto status = viewModel();
+    zelbo::waitFor(status->reprintLastReceipt());
+    EXPECT_EQ(status->state().reprintResult(), std::optional<QString>("Printer not configured"));
+
+    storeConfig([](auto& row) { row.storeConfiguration = QStringLiteral(R"({"storeName": "Cantina da Ana"})"); });
+    _container->invalidate(zelboConfigProvider);
+    zelbo::waitFor(status->reprintLastReceipt());
+    EXPECT_EQ(status->state().reprintResult(), std::optional<QString>("No order yet"));
+
+    const QDateTime at(QDate(2025, 3, 7), QTime(11, 5, 9), Qt::LocalTime);
+    zelbo::waitFor(storeOrder(
+        _database, OrderModel({.id = "o-1", .orderNumber = "kiosk-1-Ab12", .storeId = "store-1", .zelboId = "kiosk-1",
+                               .status = "received", .orderType = "zelbo", .totalAmount = 3.0,
+                               .paymentStatus = "paid", .paymentMethod = "pix", .createdAt = at, .updatedAt = at,
+                               .items = {OrderItemModel({.id = "i-1", .orderId = "o-1", .productId = "p-1",
+                                                         .productName = "Agua", .quantity = 1, .unitPrice = 3.0,
+                                                         .createdAt = at})},
+                               .tefData = R"({"resultadoTransacao":"0","mensagemResultado":"ok"})"})));
+    _published.clear();
+    zelbo::waitFor(status->reprintLastReceipt());
+    ASSERT_FALSE(_published.empty());
+    EXPECT_EQ(_published.front().reprintResult(), std::optional<QString>(StatusViewModel::reprintingText));
+    EXPECT_EQ(status->state().reprintResult(), std::optional<QString>("Printed again: order #kiosk-1-Ab12"));
+    const test::Bytes printed = test::readFileBytes(_dir.filePath(QStringLiteral("lp0")).toStdString());
+    const std::string text(printed.begin(), printed.end());
+    // The store's name heads it, as it headed the sale's receipt.
+    EXPECT_NE(text.find("Cantina da Ana\n"), std::string::npos);
+    EXPECT_LT(text.find("SEGUNDA VIA\n"), text.find("Pedido: #kiosk-1-Ab12\n"));
 }
 
 // What a card shows of its state, and that it tells the page only of a real change.

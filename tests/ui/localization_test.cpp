@@ -24,6 +24,8 @@ const CatalogueEntry catalogue[] = {
     {"welcomeTitle", "Bem-vindo", "Bienvenido", "Welcome"},
     {"startOrderButton", "Iniciar Pedido", "Iniciar Pedido", "Start Order"},
     {"selectLanguageLabel", "Selecione o Idioma", "Seleccionar Idioma", "Select Language"},
+    {"outOfServiceMessage", "Temporariamente fora de serviço", "Temporalmente fuera de servicio",
+     "Temporarily out of service"},
     {"categoriesTitle", "Categorias", "Categorías", "Categories"},
     {"searchHint", "Buscar", "Buscar", "Search"},
     {"retryButton", "Tentar Novamente", "Reintentar", "Retry"},

@@ -1,5 +1,6 @@
 // The shell and its welcome page, driven through the screen-test harness: languages, navigation,
 // design units, branding, keyboard use and what a screen reader reads.
+#include "data/services/out_of_service/out_of_service_providers.h"
 #include "images/config_database.h"
 #include "support/fake_timers.h"
 #include "ui/app/navigator.h"
@@ -296,6 +297,73 @@ TEST_F(WelcomeScreen, ScreenReadersReadEveryControlAndText)
         }
         EXPECT_EQ(seen, language.expected);
     }
+}
+
+// Out of service the notice stands where the start button was, in every language, read by screen
+// readers by its text; nothing on the page opens the menu. Back in service the button returns.
+TEST_F(WelcomeScreen, OutOfServiceShowsTheNoticeInPlaceOfTheStartButton)
+{
+    const auto flag = _container.read(outOfServiceProvider);
+    flag->set(true, OutOfServiceSource::statusPage);
+    ASSERT_TRUE(_shell.start());
+    const struct {
+        const char* code;
+        const char* notice;
+    } languages[] = {
+        {"pt", "Temporariamente fora de serviço"},
+        {"en", "Temporarily out of service"},
+        {"es", "Temporalmente fuera de servicio"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.code);
+        ASSERT_TRUE(_shell.click(QStringLiteral("languageButton_") + QLatin1String(language.code)));
+        const QString notice = QString::fromUtf8(language.notice);
+        ASSERT_TRUE(_shell.waitForText(notice));
+        EXPECT_FALSE(test::isShown(_shell.find(QStringLiteral("startOrderButton"))));
+        QList<QPair<QAccessible::Role, QString>> seen;
+        for (const AccessibleNode& node : _shell.accessibleNodes()) {
+            if (!node.name.isEmpty() && node.role != QAccessible::Window)
+                seen.append({node.role, node.name});
+        }
+        EXPECT_TRUE(seen.contains(qMakePair(QAccessible::StaticText, notice)));
+        for (const auto& [role, name] : seen) {
+            EXPECT_TRUE(role != QAccessible::Button || name.size() == 2) << "only the language buttons: "
+                                                                         << name.toStdString();
+        }
+    }
+    // A tap on the notice, or on the page around it, opens nothing; nor does the keyboard.
+    ASSERT_TRUE(_shell.click(QStringLiteral("outOfServiceMessage")));
+    _shell.click(_shell.find(QStringLiteral("welcomeTitle")));
+    _shell.key(Qt::Key_Tab);
+    ASSERT_TRUE(_shell.focusedItem());
+    EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("languageButton_pt"));
+    _shell.key(Qt::Key_Return);
+    EXPECT_TRUE(_shell.settle());
+    EXPECT_EQ(_shell.depth(), 1);
+    EXPECT_EQ(_shell.currentPage(), QStringLiteral("welcomePage"));
+
+    flag->set(false, OutOfServiceSource::backOffice);
+    ASSERT_TRUE(_shell.waitForText(QStringLiteral("Iniciar Pedido")));
+    EXPECT_TRUE(_shell.waitForTextGone(QStringLiteral("Temporariamente fora de serviço")));
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    EXPECT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+}
+
+// A customer past the welcome page goes on; the next one finds the notice.
+TEST_F(WelcomeScreen, ACustomerAlreadyOrderingIsNotInterrupted)
+{
+    ASSERT_TRUE(_shell.start());
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    _container.read(outOfServiceProvider)->set(true, OutOfServiceSource::backOffice);
+    EXPECT_TRUE(_shell.settle());
+    EXPECT_EQ(_shell.currentPage(), QStringLiteral("productListScreen"));
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Categorias")));
+
+    _shell.singleton<Navigator>("Navigator")->finishOrder();
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    EXPECT_TRUE(_shell.waitForText(QStringLiteral("Temporariamente fora de serviço")));
+    EXPECT_FALSE(test::isShown(_shell.find(QStringLiteral("startOrderButton"))));
 }
 
 }  // namespace

@@ -8,10 +8,15 @@ Speaks the NATS client protocol directly (standard library only). Two uses:
       (products.created), as the back office does when a store is first filled;
 
   publish.py --url ... --token TOKEN event SUBJECT PAYLOAD.json
-      publishes one payload, as it stands, on one subject (for trying single events).
+      publishes one payload, as it stands, on one subject (for trying single events);
+
+  publish.py --url ... out-of-service STORE_ID KIOSK_ID on|off
+      takes one kiosk out of service (its welcome page takes no new order) or back into service:
+      {"command": "out_of_service", "on": true|false} on store.STORE_ID.kiosks.KIOSK_ID.commands.
 
 CATALOGUE.json: {"store_id": "...", "categories": [{...}], "products": [{...}]}, each item the
-"data" object of its event. The token is taken from ZELBO_NATS_TOKEN when --token is not given.
+"data" object of its event. The token is taken from ZELBO_NATS_TOKEN when --token is not given; a
+server that keeps users instead takes them from the URL (nats://USER:PASSWORD@host:4222).
 """
 
 import argparse
@@ -40,7 +45,10 @@ class Publisher:
             raise NatsError(f"unexpected greeting: {info[:80]!r}")
         connect = {"verbose": False, "pedantic": False, "name": "zelbo-back-office", "lang": "python",
                    "version": "1.0", "protocol": 1}
-        if token:
+        if parts.username:
+            connect["user"] = urllib.parse.unquote(parts.username)
+            connect["pass"] = urllib.parse.unquote(parts.password or "")
+        elif token:
             connect["auth_token"] = token
         self.sock.sendall(b"CONNECT " + json.dumps(connect).encode() + b"\r\n")
         self.flush()
@@ -91,6 +99,14 @@ def catalogue_events(catalogue):
         yield f"store.{store}.products.created", envelope
 
 
+def command_subject(store, kiosk):
+    """The subject of one kiosk's commands; ids that would reach other subjects are refused."""
+    for name, value in (("store id", store), ("kiosk id", kiosk)):
+        if not value or any(c in value for c in "*> \t\r\n") or (name == "kiosk id" and "." in value):
+            raise ValueError(f"invalid {name} {value!r}")
+    return f"store.{store}.kiosks.{kiosk}.commands"
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--url", default="nats://127.0.0.1:4222")
@@ -101,6 +117,10 @@ def main(argv=None):
     one = sub.add_parser("event", help="publish one payload on one subject")
     one.add_argument("subject")
     one.add_argument("file")
+    oos = sub.add_parser("out-of-service", help="take one kiosk out of service, or back")
+    oos.add_argument("store")
+    oos.add_argument("kiosk")
+    oos.add_argument("state", choices=["on", "off"])
     args = parser.parse_args(argv)
 
     try:
@@ -112,6 +132,11 @@ def main(argv=None):
             for subject, envelope in catalogue_events(catalogue):
                 publisher.publish(subject, json.dumps(envelope, ensure_ascii=False).encode("utf-8"))
                 count += 1
+        elif args.command == "out-of-service":
+            subject = command_subject(args.store, args.kiosk)
+            body = {"command": "out_of_service", "on": args.state == "on"}
+            publisher.publish(subject, json.dumps(body).encode("utf-8"))
+            count = 1
         else:
             with open(args.file, "rb") as f:
                 publisher.publish(args.subject, f.read())
@@ -121,7 +146,10 @@ def main(argv=None):
     except (OSError, NatsError, ValueError, KeyError) as error:
         print(f"publish: {error}", file=sys.stderr)
         return 1
-    print(f"published {count} event(s)")
+    if args.command == "out-of-service":
+        print(f"sent out_of_service {args.state} to {subject}")
+    else:
+        print(f"published {count} event(s)")
     return 0
 
 

@@ -201,6 +201,21 @@ QCoro::Task<std::vector<StoredOrder>> AppDatabase::getUnsyncedOrders()
     co_return co_await task;
 }
 
+QCoro::Task<std::optional<StoredOrder>> AppDatabase::getLastOrder()
+{
+    auto job = [](SQLite::Database& db) -> std::optional<StoredOrder> {
+        // Rows are only ever added, so the highest row number is the newest.
+        SQLite::Statement select(db, R"(SELECT * FROM "orders" ORDER BY "rowid" DESC LIMIT 1)");
+        if (!select.executeStep())
+            return std::nullopt;
+        StoredOrder stored{OrdersTable::map(select), {}};
+        stored.items = OrderItemsTable::selectNow(db, Condition{"order_id", stored.order.id}, "rowid");
+        return stored;
+    };
+    auto task = _connection->run(std::move(job));
+    co_return co_await task;
+}
+
 QCoro::Task<bool> AppDatabase::updateOrder(Order order)
 {
     OrdersCompanion values = OrdersCompanion::fromRow(order);

@@ -79,6 +79,9 @@ public:
     // The orders whose "synced_at" is empty, oldest first (by "created_at", then in the order they
     // were stored), each with its lines in the order they were stored.
     QCoro::Task<std::vector<StoredOrder>> getUnsyncedOrders();
+    // The order recorded last (by the order of recording, whatever the clock said when it was made)
+    // with its lines in the order they were stored; nothing before the first order.
+    QCoro::Task<std::optional<StoredOrder>> getLastOrder();
     // True when an order of `totalAmount` (to the centavo) was created at or after `createdAtSeconds`.
     QCoro::Task<bool> hasOrderSince(std::int64_t createdAtSeconds, double totalAmount);
     // True when no product and no category is stored (a new or reinstalled kiosk).

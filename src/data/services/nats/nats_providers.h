@@ -4,6 +4,7 @@
 #include "core/provider_container.h"
 #include "data/database/database_providers.h"
 #include "data/services/nats/nats_setup.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 
 #include <memory>
 #include <optional>
@@ -25,11 +26,14 @@ void refreshNatsAfterConfigChange(ProviderContainer& container, std::weak_ptr<co
 
 // The service, or nothing while the kiosk is not configured. Rebuilt with the configuration row;
 // the service it held is disconnected. Connects nothing by itself. Catalogue events it receives go
-// to the database (see buildNatsService); the pending-order sync follows it (orderSyncWiringProvider).
+// to the database and the back office's commands to the out-of-service flag (see buildNatsService);
+// the pending-order sync follows it (orderSyncWiringProvider).
 inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
     "natsServiceProvider", [](Ref ref) -> QCoro::Task<std::shared_ptr<NatsService>> {
         auto database = ref.watch(appDatabaseProvider);
         std::weak_ptr<const int> containerAlive = ref.read(detail::natsContainerTokenProvider);
+        // Read, not watched: the flag's owner lives for the whole run.
+        auto outOfService = ref.read(outOfServiceProvider);
         auto configRead = ref.watchFuture(zelboConfigProvider);
         const auto config = co_await configRead;
         std::optional<NatsConfig> natsConfig;
@@ -40,8 +44,8 @@ inline const FutureProvider<std::shared_ptr<NatsService>> natsServiceProvider{
             if (!containerAlive.expired())
                 detail::refreshNatsAfterConfigChange(*container, containerAlive);
         };
-        std::shared_ptr<NatsService> service(
-            buildNatsService(std::move(natsConfig), std::move(database), std::move(onConfigUpdated)));
+        std::shared_ptr<NatsService> service(buildNatsService(std::move(natsConfig), std::move(database),
+                                                              std::move(onConfigUpdated), {}, std::move(outOfService)));
         if (service) {
             ref.onDispose([service] {
                 // Runs on by itself and never fails.

@@ -106,6 +106,23 @@ QString NatsService::ordersSubject(const QString& storeId)
     return QStringLiteral("store.") + storeId + QStringLiteral(".orders.created");
 }
 
+QString NatsService::commandsSubject(const QString& storeId, const QString& kioskId)
+{
+    return QStringLiteral("store.") + storeId + QStringLiteral(".kiosks.") + kioskId + QStringLiteral(".commands");
+}
+
+bool NatsService::isSafeKioskId(const QString& kioskId)
+{
+    return isSafeStoreId(kioskId) && !kioskId.contains(u'.');
+}
+
+void NatsService::listenForCommands(QString kioskId, MessageHandler onCommand)
+{
+    if (!onCommand)
+        throw ProgrammingError("Listening for commands needs a handler");
+    _commands = CommandsUse{std::move(kioskId), std::move(onCommand)};
+}
+
 void NatsService::useJetStream(QString kioskId, StreamMessageHandler onStreamMessage, JetStreamTuning tuning,
                                JetStreamHooks hooks)
 {
@@ -260,6 +277,34 @@ QCoro::Task<void> NatsService::_subscribeToEvents()
     if (!fromStream)
         _subscribePlain();
     log::line("✅ Subscribed to store." + text(_storeId) + " events");
+    if (_commands)
+        _subscribeCommands();
+}
+
+void NatsService::_subscribeCommands()
+{
+    if (!isSafeKioskId(_commands->kioskId)) {
+        // A kiosk id with '*' or '>' would hear other kiosks' commands; one with '.' a subject
+        // that the back office's permissions do not expect.
+        log::line("⚠️  Kiosk id \"" + log::clip(_commands->kioskId)
+                  + "\" cannot name a commands subject (one token without '.', '*', '>' or white space): "
+                    "back-office commands are not received");
+        return;
+    }
+    const QString subject = commandsSubject(_storeId, _commands->kioskId);
+    try {
+        _subscriptions.push_back(_client->subscribe(subject, [this](const QString& s, const QByteArray& payload) {
+            try {
+                _commands->onCommand(s, payload);
+            } catch (...) {
+                log::line("❌ Error handling command: " + log::describe(std::current_exception()));
+            }
+        }));
+    } catch (...) {
+        log::line("❌ Failed to subscribe to commands: " + log::describe(std::current_exception()));
+        throw;
+    }
+    log::line("✅ Listening for back-office commands on " + text(subject));
 }
 
 void NatsService::_subscribePlain()

@@ -95,6 +95,17 @@ public:
     static QStringList eventSubjects(const QString& storeId);
     // The subject of the store's orders.
     static QString ordersSubject(const QString& storeId);
+    // The subject on which the back office sends commands to one kiosk of the store.
+    static QString commandsSubject(const QString& storeId, const QString& kioskId);
+    // Whether `kioskId` can name its own commands subject: one subject token (see isSafeStoreId)
+    // without '.', so that it reaches this kiosk's subject and no other.
+    static bool isSafeKioskId(const QString& kioskId);
+
+    // From the next connection on, subscribes with plain NATS (never through a stream: a command is
+    // meant for now, not to be replayed) to commandsSubject(storeId, kioskId) and hands what arrives
+    // there to `onCommand`. A kiosk id that cannot name the subject (isSafeKioskId) gets a warning at
+    // each connection and no subscription.
+    void listenForCommands(QString kioskId, MessageHandler onCommand);
 
     // From the next connection on, asks the server at every connection whether streams capture the
     // store's subjects. When one stream captures all seven catalogue subjects, the events are read
@@ -145,6 +156,7 @@ signals:
 private:
     QCoro::Task<void> _subscribeToEvents();
     void _subscribePlain();
+    void _subscribeCommands();
     // Looks up the streams and starts reading the catalogue one; true when it reads from a stream.
     QCoro::Task<bool> _useStreams();
     void _handleStreamMessage(const QString& subject, const QByteArray& payload,
@@ -178,6 +190,11 @@ private:
         QStringList catalogueSubjects;
     };
     std::optional<JetStreamUse> _jetStream;
+    struct CommandsUse {
+        QString kioskId;
+        MessageHandler onCommand;
+    };
+    std::optional<CommandsUse> _commands;
     std::unique_ptr<NatsStreamReader> _catalogueReader;
     std::optional<QString> _catalogueStream;
     std::optional<QString> _ordersStream;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/log.h"
 #include "data/services/nats/catalogue_event_queue.h"
+#include "data/services/nats/kiosk_commands.h"
 
 
 namespace zelbo {
@@ -10,7 +11,8 @@ namespace zelbo {
 std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
                                               std::shared_ptr<db::AppDatabase> database,
                                               std::function<void()> onConfigUpdated,
-                                              NatsTimings timings)
+                                              NatsTimings timings,
+                                              std::shared_ptr<OutOfServiceService> outOfService)
 {
     if (!config) {
         log::line("⚠️  Zelbo not configured yet - NATS service not available");
@@ -27,6 +29,11 @@ std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
     };
     auto service = std::make_unique<NatsService>(std::move(config->natsUrl), std::move(config->storeId),
                                                  std::move(config->apiKey), handleEvent, timings);
+    if (config->zelboId && outOfService) {
+        service->listenForCommands(*config->zelboId, [outOfService](const QString&, const QByteArray& payload) {
+            handleKioskCommand(payload, *outOfService);
+        });
+    }
     if (config->zelboId) {
         auto handleStreamEvent = [events, onConfigUpdated](const QString& subject, const QByteArray& payload,
                                                            std::shared_ptr<StreamDelivery> delivery) {

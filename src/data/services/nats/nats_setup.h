@@ -17,6 +17,8 @@ class AppDatabase;
 
 namespace zelbo {
 
+class OutOfServiceService;
+
 // The fields of the stored configuration row that the NATS service is made from.
 struct NatsConfig {
     QString natsUrl;
@@ -28,12 +30,15 @@ struct NatsConfig {
 };
 
 // Makes the service from the configuration row, or nothing (with a warning) on a kiosk that
-// was never configured. Connects nothing. Every message it receives goes to the catalogue-event
-// queue of `database`, which calls `onConfigUpdated` after writing a store-configuration event.
+// was never configured. Connects nothing. Every catalogue event it receives goes to the
+// catalogue-event queue of `database`, which calls `onConfigUpdated` after writing a
+// store-configuration event. With `outOfService` and a kiosk id, the back office's commands to
+// this kiosk (kiosk_commands.h) reach that flag.
 std::unique_ptr<NatsService> buildNatsService(std::optional<NatsConfig> config,
                                               std::shared_ptr<db::AppDatabase> database,
                                               std::function<void()> onConfigUpdated,
-                                              NatsTimings timings = {});
+                                              NatsTimings timings = {},
+                                              std::shared_ptr<OutOfServiceService> outOfService = nullptr);
 
 // Connects the service once at start: true when connected, false when there is no service or
 // the attempt failed (the service then keeps retrying in the background). Never fails.

@@ -58,7 +58,7 @@ void printCustomerCopy(PrinterCommand& printer, const QString& copy)
 }
 
 void printBody(PrinterCommand& printer, const OrderModel& order, const std::optional<QString>& storeName,
-               const TefTransacaoData& tef)
+               const TefTransacaoData& tef, ReceiptCopy copy)
 {
     printer.initialize();
     printer.center();
@@ -69,6 +69,13 @@ void printBody(PrinterCommand& printer, const OrderModel& order, const std::opti
     printer.cancelCenter();
     printer.horizontalLine();
 
+    if (copy == ReceiptCopy::duplicate) {
+        printer.center();
+        printer.enableBold();
+        printLine(printer, QString::fromUtf16(duplicateReceiptMark));
+        printer.disableBold();
+        printer.cancelCenter();
+    }
     printLine(printer, QStringLiteral("Pedido: #") + order.orderNumber());
     printLine(printer, QStringLiteral("Data: ")
                            + order.createdAt().toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
@@ -134,11 +141,11 @@ QString receiptPaymentMethod(const QString& paymentMethod)
 }
 
 void printReceipt(PrinterCommand& printer, const std::string& port, const OrderModel& order,
-                  const std::optional<QString>& storeName, const TefTransacaoData& tef)
+                  const std::optional<QString>& storeName, const TefTransacaoData& tef, ReceiptCopy copy)
 {
     try {
         printer.openPrinterPort(port);
-        printBody(printer, order, storeName, tef);
+        printBody(printer, order, storeName, tef, copy);
     } catch (...) {
         closeQuietly(printer);
         throw;

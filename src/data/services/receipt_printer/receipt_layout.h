@@ -21,11 +21,19 @@ QString receiptAmount(double value);
 // The printed name of a stored payment method ("credit" -> "Credito", ...); other texts unchanged.
 QString receiptPaymentMethod(const QString& paymentMethod);
 
+// Which print of an order's receipt: the one printed at the sale, or a copy printed again later,
+// marked with duplicateReceiptMark (centred, bold) on a line of its own above the order number.
+enum class ReceiptCopy { original, duplicate };
+
+// The mark of a receipt printed again.
+inline constexpr const char16_t* duplicateReceiptMark = u"SEGUNDA VIA";
+
 // Prints one whole receipt on `port`: opens it, writes every line, cuts, and closes it. A failing
 // step skips the rest, closes the port (ignoring a failure of the close) and is rethrown.
 // Blocks for as long as the printer takes, plus the pause before the cut.
 void printReceipt(PrinterCommand& printer, const std::string& port, const OrderModel& order,
-                  const std::optional<QString>& storeName, const TefTransacaoData& tef);
+                  const std::optional<QString>& storeName, const TefTransacaoData& tef,
+                  ReceiptCopy copy = ReceiptCopy::original);
 
 // Prints the test page on `port`: centred, a bold title, `now` (the time as the operator reads it),
 // the port, "Test OK", then the cut. Opens and closes the port as printReceipt does; a failing close

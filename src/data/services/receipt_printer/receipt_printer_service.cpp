@@ -23,12 +23,12 @@ std::shared_ptr<ReceiptPrinterService> ReceiptPrinterService::fromConfig(
 }
 
 QCoro::Task<void> ReceiptPrinterService::printOrderReceipt(OrderModel order, std::optional<QString> storeName,
-                                                           TefTransacaoData tef)
+                                                           TefTransacaoData tef, ReceiptCopy copy)
 {
     // The job owns its copies: it runs on the printer thread, after this frame may be gone.
     auto job = [port = _printerPort.toStdString(), order = std::move(order), storeName = std::move(storeName),
-                tef = std::move(tef)](PrinterCommand& printer) {
-        printReceipt(printer, port, order, storeName, tef);
+                tef = std::move(tef), copy](PrinterCommand& printer) {
+        printReceipt(printer, port, order, storeName, tef, copy);
     };
     auto printing = _worker->run(_command, std::move(job));
     co_await printing;

@@ -4,6 +4,7 @@
 
 #include "data/database/tables/zelbo_config_table.h"
 #include "data/services/receipt_printer/printer_worker.h"
+#include "data/services/receipt_printer/receipt_layout.h"
 #include "data/services/tef/tef_models.h"
 #include "domain/models/order_models.h"
 #include "printer/brands/bematech_printer_command.h"
@@ -34,8 +35,9 @@ public:
     const QString& printerPort() const { return _printerPort; }
 
     // Prints one receipt: completes once it is written and the port closed, or fails with the error
-    // of the step that failed (the port is closed then too).
-    QCoro::Task<void> printOrderReceipt(OrderModel order, std::optional<QString> storeName, TefTransacaoData tef);
+    // of the step that failed (the port is closed then too). A duplicate is marked as such.
+    QCoro::Task<void> printOrderReceipt(OrderModel order, std::optional<QString> storeName, TefTransacaoData tef,
+                                        ReceiptCopy copy = ReceiptCopy::original);
     // Prints the operator's test page, `now` being the time printed on it; completes or fails as
     // printOrderReceipt does.
     QCoro::Task<void> printTestPage(QString now);

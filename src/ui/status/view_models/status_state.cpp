@@ -34,6 +34,10 @@ StatusState StatusState::copyWith(Changes changes) const
         next.printerTestResult = std::move(*changes.printerTestResult);
     if (changes.interruptedSales)
         next.interruptedSales = std::move(*changes.interruptedSales);
+    if (changes.outOfService)
+        next.outOfService = *changes.outOfService;
+    if (changes.reprintResult)
+        next.reprintResult = std::move(*changes.reprintResult);
     return StatusState(std::move(next));
 }
 
@@ -41,7 +45,8 @@ bool operator==(const StatusState& a, const StatusState& b)
 {
     return a._f.printer == b._f.printer && a._f.tef == b._f.tef && a._f.nats == b._f.nats && a._f.api == b._f.api &&
            a._f.minio == b._f.minio && a._f.printerTestResult == b._f.printerTestResult &&
-           a._f.interruptedSales == b._f.interruptedSales;
+           a._f.interruptedSales == b._f.interruptedSales && a._f.outOfService == b._f.outOfService &&
+           a._f.reprintResult == b._f.reprintResult;
 }
 
 }  // namespace zelbo

@@ -1,6 +1,7 @@
 #pragma once
-// The service status page's state: one card per outside service, the outcome of the test print, and
-// the sales the kiosk stopped in the middle of.
+// The service status page's state: one card per outside service, the outcome of the test print, the
+// sales the kiosk stopped in the middle of, whether the kiosk is out of service, and the outcome of
+// the last receipt printed again.
 
 #include <QString>
 
@@ -39,10 +40,15 @@ public:
         // Sales the kiosk stopped in the middle of (found at start-up) and not yet checked by an
         // operator on the TEF terminal, newest first, one line each.
         std::vector<QString> interruptedSales{};
+        // The kiosk takes no new order (OutOfServiceService).
+        bool outOfService = false;
+        // The outcome of "Reprint last receipt" (ReprintOutcome::text), or the reprinting text while
+        // it runs.
+        std::optional<QString> reprintResult{};
     };
 
-    // The fields copyWith replaces. A field left out (nullopt) keeps its value; for the test
-    // result a given empty value (`std::optional<QString>()`) clears it.
+    // The fields copyWith replaces. A field left out (nullopt) keeps its value; for the test and
+    // reprint results a given empty value (`std::optional<QString>()`) clears it.
     struct Changes {
         std::optional<ServiceState> printer{};
         std::optional<ServiceState> tef{};
@@ -51,6 +57,8 @@ public:
         std::optional<ServiceState> minio{};
         std::optional<std::optional<QString>> printerTestResult{};
         std::optional<std::vector<QString>> interruptedSales{};
+        std::optional<bool> outOfService{};
+        std::optional<std::optional<QString>> reprintResult{};
     };
 
     StatusState() = default;
@@ -63,6 +71,8 @@ public:
     const ServiceState& minio() const { return _f.minio; }
     const std::optional<QString>& printerTestResult() const { return _f.printerTestResult; }
     const std::vector<QString>& interruptedSales() const { return _f.interruptedSales; }
+    bool outOfService() const { return _f.outOfService; }
+    const std::optional<QString>& reprintResult() const { return _f.reprintResult; }
 
     // A new state with the given fields replaced.
     StatusState copyWith(Changes changes) const;

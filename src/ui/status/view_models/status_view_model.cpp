@@ -4,9 +4,12 @@
 #include "core/log.h"
 #include "data/database/database_providers.h"
 #include "data/repositories/payment_journal_providers.h"
+#include "data/repositories/receipt_reprint.h"
+#include "data/services/branding/branding_source.h"
 #include "data/services/http/http_status.h"
 #include "data/services/minio/minio_providers.h"
 #include "data/services/nats/nats_providers.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 #include "data/services/tef/tef_providers.h"
 
 #include <QPointer>
@@ -41,8 +44,56 @@ ServiceState errorState(ServiceState card, QString message)
 
 StatusViewModel::StatusViewModel(ProviderContainer& container, std::shared_ptr<PrinterWorker> printerWorker,
                                  Options options, QObject* parent)
-    : QObject(parent), _container(&container), _printerWorker(std::move(printerWorker)), _options(std::move(options))
+    : QObject(parent)
+    , _container(&container)
+    , _printerWorker(std::move(printerWorker))
+    , _options(std::move(options))
+    , _outOfService(container.read(outOfServiceProvider))
 {
+    if (_outOfService) {
+        _state = _state.copyWith({.outOfService = _outOfService->isOn()});
+        // The back office may change it while the page is open.
+        connect(_outOfService.get(), &OutOfServiceService::isOnChanged, this,
+                [this](bool on) { _publish(_state.copyWith({.outOfService = on})); });
+    }
+}
+
+void StatusViewModel::setOutOfService(bool on)
+{
+    if (_outOfService)
+        _outOfService->set(on, OutOfServiceSource::statusPage);
+}
+
+QCoro::Task<> StatusViewModel::reprintLastReceipt()
+{
+    if (_state.reprintResult() == QLatin1String(reprintingText))
+        co_return;
+    QPointer<StatusViewModel> self(this);
+    _publish(_state.copyWith({.reprintResult = QString::fromLatin1(reprintingText)}));
+    std::optional<ReprintOutcome> outcome;
+    std::shared_ptr<ReceiptPrinterService> printer;
+    std::optional<QString> storeName;
+    try {
+        // The printer the sales print on, and the store name their receipts carry.
+        auto obtaining = _container->future(receiptPrinterProvider);
+        printer = co_await obtaining;
+        auto reading = _container->future(zelboConfigProvider);
+        const auto config = co_await reading;
+        if (config)
+            storeName = storeNameFromConfiguration(config->storeConfiguration);
+    } catch (...) {
+        outcome = ReprintOutcome{ReprintOutcome::Kind::failed, {},
+                                 QString::fromStdString(log::describe(std::current_exception()))};
+    }
+    if (!self)
+        co_return;
+    if (!outcome) {
+        auto reprinting = zelbo::reprintLastReceipt(_container->read(appDatabaseProvider), std::move(printer),
+                                                    std::move(storeName));
+        outcome = co_await reprinting;
+    }
+    if (self)
+        _publish(_state.copyWith({.reprintResult = outcome->text()}));
 }
 
 QString StatusViewModel::_formatError(const std::exception_ptr& error)
@@ -109,13 +160,17 @@ QCoro::Task<> StatusViewModel::checkAll()
                               .api = failed,
                               .minio = failed,
                               .printerTestResult = std::nullopt,
-                              .interruptedSales = _state.interruptedSales()}));
+                              .interruptedSales = _state.interruptedSales(),
+                              .outOfService = _state.outOfService(),
+                              .reprintResult = _state.reprintResult()}));
         co_return;
     }
     if (!self)
         co_return;
     if (!config) {
-        _publish(StatusState({.interruptedSales = _state.interruptedSales()}));
+        _publish(StatusState({.interruptedSales = _state.interruptedSales(),
+                              .outOfService = _state.outOfService(),
+                              .reprintResult = _state.reprintResult()}));
         co_return;
     }
 
@@ -131,6 +186,9 @@ QCoro::Task<> StatusViewModel::checkAll()
         .minio = {checkingOrNot(config->minioEndpoint), std::nullopt, config->minioEndpoint},
         .printerTestResult = std::nullopt,
         .interruptedSales = _state.interruptedSales(),
+        // Not checks: the flag and the last reprint's outcome stay.
+        .outOfService = _state.outOfService(),
+        .reprintResult = _state.reprintResult(),
     }));
 
     // All five start before any is awaited, so they run side by side.

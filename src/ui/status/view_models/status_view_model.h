@@ -1,9 +1,11 @@
 #pragma once
 // The service status page: checks the printer, the TEF service, NATS, the back-office API and the
-// object store, and prints a test page.
+// object store, prints a test page, takes the kiosk out of service and back, and prints the last
+// order's receipt again.
 
 #include "core/provider_container.h"
 #include "core/shared_qobject.h"
+#include "data/services/out_of_service/out_of_service_service.h"
 #include "data/services/receipt_printer/printer_worker.h"
 #include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "printer/brands/bematech_printer_command.h"
@@ -39,6 +41,8 @@ public:
     static constexpr int maxErrorLength = 80;
     // What the test-print result reads while the page is being printed.
     static constexpr const char* printingText = "Printing...";
+    // What the reprint result reads while the copy is being printed.
+    static constexpr const char* reprintingText = "Printing the copy...";
 
     StatusViewModel(ProviderContainer& container, std::shared_ptr<PrinterWorker> printerWorker,
                     Options options, QObject* parent = nullptr);
@@ -59,6 +63,12 @@ public:
     // Prints the test page on the configured port and records the outcome in printerTestResult.
     // Does nothing while a test page is being printed.
     QCoro::Task<> testPrinter();
+    // Takes the kiosk out of service (the welcome page takes no new order) or back into service;
+    // the flag is saved and survives a restart. The state follows the flag, whoever changes it.
+    void setOutOfService(bool on);
+    // Prints the receipt of the last order again, marked as a copy, and records the outcome in
+    // reprintResult (ReprintOutcome::text). Does nothing while a copy is being printed.
+    QCoro::Task<> reprintLastReceipt();
 
     // The short text of a failure on a card: an HTTP client's own message (or its kind's name), any
     // other failure's text form cut to 80 characters followed by "...".
@@ -83,6 +93,7 @@ private:
     ProviderContainer* _container;
     std::shared_ptr<PrinterWorker> _printerWorker;
     Options _options;
+    std::shared_ptr<OutOfServiceService> _outOfService;
     StatusState _state;
 };
 

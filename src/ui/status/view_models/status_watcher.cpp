@@ -53,6 +53,38 @@ bool StatusWatcher::canTestPrinter() const
     return _viewModel && _viewModel->state().printer().serviceStatus != ServiceStatus::notConfigured;
 }
 
+bool StatusWatcher::outOfService() const
+{
+    return _viewModel && _viewModel->state().outOfService();
+}
+
+QString StatusWatcher::reprintResult() const
+{
+    return _viewModel ? _viewModel->state().reprintResult().value_or(QString()) : QString();
+}
+
+bool StatusWatcher::isReprinting() const
+{
+    return reprintResult() == QLatin1String(StatusViewModel::reprintingText);
+}
+
+bool StatusWatcher::reprintFailed() const
+{
+    return reprintResult().startsWith(QLatin1String("Reprint failed"));
+}
+
+void StatusWatcher::setOutOfService(bool on)
+{
+    if (_viewModel)
+        _viewModel->setOutOfService(on);
+}
+
+void StatusWatcher::reprintLastReceipt()
+{
+    if (_viewModel)
+        [[maybe_unused]] auto running = _viewModel->reprintLastReceipt();
+}
+
 void StatusWatcher::clearInterruptedSales()
 {
     if (_viewModel)

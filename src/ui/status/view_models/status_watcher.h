@@ -1,5 +1,6 @@
 #pragma once
-// The status page's hold on statusViewModelProvider: the five cards and the test-print outcome.
+// The status page's hold on statusViewModelProvider: the five cards, the test-print outcome, the
+// out-of-service switch and the reprint of the last receipt.
 
 #include "core/provider_scope.h"
 #include "ui/status/view_models/status_card.h"
@@ -32,6 +33,13 @@ class StatusWatcher : public EntryWatcher {
     Q_PROPERTY(QStringList interruptedSales READ interruptedSales NOTIFY contentChanged)
     // The printer card carries the test button unless the printer is not configured.
     Q_PROPERTY(bool canTestPrinter READ canTestPrinter NOTIFY contentChanged)
+    // The kiosk takes no new order: its welcome page says it is out of service.
+    Q_PROPERTY(bool outOfService READ outOfService NOTIFY contentChanged)
+    // The outcome of the last "Reprint last receipt" ("" when none); the reprinting text while it runs.
+    Q_PROPERTY(QString reprintResult READ reprintResult NOTIFY contentChanged)
+    Q_PROPERTY(bool isReprinting READ isReprinting NOTIFY contentChanged)
+    // A finished reprint that failed (shown in red).
+    Q_PROPERTY(bool reprintFailed READ reprintFailed NOTIFY contentChanged)
 
 public:
     explicit StatusWatcher(QObject* parent = nullptr);
@@ -45,6 +53,10 @@ public:
     bool isPrinting() const;
     bool printerTestFailed() const;
     bool canTestPrinter() const;
+    bool outOfService() const;
+    QString reprintResult() const;
+    bool isReprinting() const;
+    bool reprintFailed() const;
     const QStringList& interruptedSales() const { return _interruptedSales; }
     // The view model being watched (null before the page is complete).
     StatusViewModel* viewModel() const { return _viewModel.get(); }
@@ -52,6 +64,8 @@ public:
     Q_INVOKABLE void checkAll();
     Q_INVOKABLE void testPrinter();
     Q_INVOKABLE void clearInterruptedSales();
+    Q_INVOKABLE void setOutOfService(bool on);
+    Q_INVOKABLE void reprintLastReceipt();
 
 signals:
     void contentChanged();

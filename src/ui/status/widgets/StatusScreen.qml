@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Zelbo
 
-// The operator's service status page (Ctrl+Alt+M): one card per outside service, checked once the
-// page is shown and again with "Check All", and a test page for the printer. English only.
+// The operator's service status page (Ctrl+Alt+M): the kiosk's own controls (out of service, the last
+// receipt printed again), one card per outside service, checked once the page is shown and again with
+// "Check All", and a test page for the printer. English only.
 ZelboPage {
     id: page
     objectName: "statusScreen"
@@ -54,6 +55,11 @@ ZelboPage {
 
             InterruptedSalesCard {
                 objectName: "interruptedSalesCard"
+                Layout.fillWidth: true
+                watcher: statusWatcher
+            }
+            KioskControlsCard {
+                objectName: "kioskControlsCard"
                 Layout.fillWidth: true
                 watcher: statusWatcher
             }

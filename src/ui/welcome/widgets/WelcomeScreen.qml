@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Zelbo
 
 // The page at the bottom of the stack, waiting for the next customer: the shop's picture behind a
-// soft veil, its logo, the welcome title, the start button and the three language buttons.
+// soft veil, its logo, the welcome title, the start button and the three language buttons. Out of
+// service, a notice stands where the start button was, and nothing on the page starts an order.
 Page {
     id: page
     objectName: "welcomePage"
@@ -12,6 +13,11 @@ Page {
     // Until the branding is read there is no splash picture and no logo.
     BrandingWatcher {
         id: branding
+    }
+
+    OutOfServiceWatcher {
+        id: outOfService
+        objectName: "outOfServiceModel"
     }
 
     // The language buttons: white outline; the selected one filled white with the primary colour.
@@ -107,6 +113,7 @@ Page {
             id: startButton
             objectName: "startOrderButton"
             anchors.horizontalCenter: parent.horizontalCenter
+            visible: !outOfService.isOn
             text: qsTrId("startOrderButton")
             leftPadding: 80 * ScreenScale.w
             rightPadding: 80 * ScreenScale.w
@@ -139,6 +146,32 @@ Page {
 
             FocusFrame {
                 cornerRadius: AppTheme.elevatedButton.radius * ScreenScale.r
+            }
+        }
+
+        // In the start button's place, as large; it starts nothing.
+        Label {
+            objectName: "outOfServiceMessage"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, content.width - 2 * 40 * ScreenScale.w)
+            visible: outOfService.isOn
+            text: qsTrId("outOfServiceMessage")
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            leftPadding: 60 * ScreenScale.w
+            rightPadding: 60 * ScreenScale.w
+            topPadding: 40 * ScreenScale.h
+            bottomPadding: 40 * ScreenScale.h
+            font.pixelSize: 32 * ScreenScale.sp
+            font.bold: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            background: Rectangle {
+                radius: AppTheme.elevatedButton.radius * ScreenScale.r
+                color: Qt.rgba(0, 0, 0, 0.45)
+                border.color: Qt.rgba(1, 1, 1, 0.8)
+                border.width: 2
             }
         }
 
