@@ -5,6 +5,7 @@
 #include "data/services/health/health_reporter.h"
 #include "data/services/health/kiosk_activity.h"
 #include "data/services/health/kiosk_health.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 
 #include "events_fixture.h"
 
@@ -263,6 +264,10 @@ TEST_F(HealthReportsOverNats, TheBackOfficeHearsThePageTheCatalogueAndTheOrdersW
     const json afterOrder = nextReport();
     EXPECT_EQ(afterOrder["unsyncedOrders"], 1);
     EXPECT_GE(afterOrder["oldestUnsyncedAgeSeconds"].get<int>(), 119);
+    EXPECT_EQ(afterOrder["outOfService"], false);
+
+    container.read(outOfServiceProvider)->set(true, OutOfServiceSource::backOffice);
+    EXPECT_EQ(nextReport()["outOfService"], true);
 }
 
 TEST(HealthReportsSubject, IdsThatMakeNoSubjectOfTheKiosksOwnStartNoReporter)

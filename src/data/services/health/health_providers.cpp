@@ -34,6 +34,7 @@ std::shared_ptr<HealthReporter> startHealthReporter(ProviderContainer& container
     QObject::connect(sources.get(), &KioskHealthSources::changed, raw, noteChange);
     QObject::connect(sources->activity().get(), &KioskActivity::changed, raw, noteChange);
     QObject::connect(sources->catalogueQueue().get(), &CatalogueEventQueue::drained, raw, noteChange);
+    QObject::connect(sources->outOfService().get(), &OutOfServiceService::isOnChanged, raw, noteChange);
     QObject::connect(service.get(), &NatsService::isConnectedChanged, raw, noteChange);
     reporter->start();
     return reporter;

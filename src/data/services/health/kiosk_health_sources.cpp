@@ -3,6 +3,7 @@
 #include "core/last_error.h"
 #include "data/database/database_providers.h"
 #include "data/services/minio/minio_providers.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 #include "data/services/receipt_printer/receipt_printer_providers.h"
 #include "data/services/tef/tef_providers.h"
 
@@ -21,6 +22,7 @@ KioskHealthSources::KioskHealthSources(ProviderContainer& container, std::shared
     , _database(container.read(appDatabaseProvider))
     , _queue(CatalogueEventQueue::forDatabase(_database))
     , _printer(container.read(printerWorkerProvider))
+    , _outOfService(container.read(outOfServiceProvider))
 {
 }
 
@@ -32,6 +34,7 @@ QCoro::Task<KioskHealth> KioskHealthSources::collect()
     health.startedAt = _activity->startedAt();
     health.page = _activity->page();
     health.audioGuidance = _activity->audioGuidance();
+    health.outOfService = _outOfService->isOn();
     if (const auto nats = _nats.lock())
         health.natsServer = nats->connectedServer();
     if (const auto& applied = _queue->lastApplied()) {

@@ -7,6 +7,7 @@
 #include "data/services/health/kiosk_health.h"
 #include "data/services/nats/catalogue_event_queue.h"
 #include "data/services/nats/nats_service.h"
+#include "data/services/out_of_service/out_of_service_service.h"
 #include "data/services/receipt_printer/printer_worker.h"
 
 #include <QDateTime>
@@ -36,6 +37,7 @@ public:
 
     const std::shared_ptr<KioskActivity>& activity() const { return _activity; }
     const std::shared_ptr<CatalogueEventQueue>& catalogueQueue() const { return _queue; }
+    const std::shared_ptr<OutOfServiceService>& outOfService() const { return _outOfService; }
 
 signals:
     // An answer of the background checks changed.
@@ -51,6 +53,7 @@ private:
     std::shared_ptr<db::AppDatabase> _database;
     std::shared_ptr<CatalogueEventQueue> _queue;
     std::shared_ptr<PrinterWorker> _printer;
+    std::shared_ptr<OutOfServiceService> _outOfService;
     std::optional<bool> _tefReachable;
     std::optional<bool> _objectStoreReachable;
     bool _checking = false;
