@@ -162,9 +162,10 @@ class Demo:
                        env=env, check=True)
 
     def subscribed(self):
+        # The seven catalogue subjects come first; the kiosk's commands subject follows them.
         with urllib.request.urlopen(f"http://127.0.0.1:{self.monitor_port}/connz", timeout=2) as reply:
             connections = json.load(reply).get("connections", [])
-        return any(c.get("name") == f"zelbo-{self.store}" and c.get("subscriptions") == 7 for c in connections)
+        return any(c.get("name") == f"zelbo-{self.store}" and c.get("subscriptions", 0) >= 7 for c in connections)
 
     def publish_catalogue(self):
         publisher = publish.Publisher(f"nats://127.0.0.1:{self.nats_port}", self.secrets["nats_token"])
