@@ -268,6 +268,9 @@ TEST_F(HealthReportsOverNats, TheBackOfficeHearsThePageTheCatalogueAndTheOrdersW
 
     container.read(outOfServiceProvider)->set(true, OutOfServiceSource::backOffice);
     EXPECT_EQ(nextReport()["outOfService"], true);
+
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("kiosks.k-1.health"), std::string::npos) << "a report every 30 s is not logged: " << line;
 }
 
 TEST(HealthReportsSubject, IdsThatMakeNoSubjectOfTheKiosksOwnStartNoReporter)

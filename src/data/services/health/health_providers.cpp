@@ -22,10 +22,10 @@ std::shared_ptr<HealthReporter> startHealthReporter(ProviderContainer& container
         [sources] { return sources->collect(); },
         [nats, subject](nlohmann::ordered_json report) -> QCoro::Task<bool> {
             const auto service = nats.lock();
-            if (!service || !service->isConnected())
+            if (!service || !service->isReady())
                 co_return false;
-            auto publishing = service->publishMessage(subject, std::move(report));
-            co_await publishing;
+            auto sending = service->sendReport(subject, std::move(report));
+            co_await sending;
             co_return true;
         },
         timings);
@@ -36,6 +36,8 @@ std::shared_ptr<HealthReporter> startHealthReporter(ProviderContainer& container
     QObject::connect(sources->catalogueQueue().get(), &CatalogueEventQueue::drained, raw, noteChange);
     QObject::connect(sources->outOfService().get(), &OutOfServiceService::isOnChanged, raw, noteChange);
     QObject::connect(service.get(), &NatsService::isConnectedChanged, raw, noteChange);
+    // Set up after a (re)connection: a report held back meanwhile can go.
+    QObject::connect(service.get(), &NatsService::connected, raw, noteChange);
     reporter->start();
     return reporter;
 }

@@ -547,6 +547,19 @@ QCoro::Task<void> NatsService::publishMessage(QString subject, nlohmann::ordered
 QCoro::Task<void> NatsService::deliverMessage(QString subject, nlohmann::ordered_json body,
                                               std::optional<QString> messageId)
 {
+    auto delivering = _deliver(std::move(subject), std::move(body), std::move(messageId), true);
+    co_await delivering;
+}
+
+QCoro::Task<void> NatsService::sendReport(QString subject, nlohmann::ordered_json body)
+{
+    auto delivering = _deliver(std::move(subject), std::move(body), std::nullopt, false);
+    co_await delivering;
+}
+
+QCoro::Task<void> NatsService::_deliver(QString subject, nlohmann::ordered_json body,
+                                        std::optional<QString> messageId, bool logged)
+{
     if (!_client || !_isConnected)
         throw NatsError("NATS not connected: nothing sent to " + log::clip(subject));
     if (_settingUp)
@@ -565,9 +578,10 @@ QCoro::Task<void> NatsService::deliverMessage(QString subject, nlohmann::ordered
                                                     _jetStream ? _jetStream->tuning.publishTimeout
                                                                : JetStreamTuning{}.publishTimeout);
             const StreamPublishAck ack = co_await storing;
-            if (ack.duplicate)
+            if (ack.duplicate && logged)
                 log::line("📤 Stream " + ack.stream + " already held message " + text(messageId.value_or(QString())));
-            log::line("📤 Published message to " + text(subject));
+            if (logged)
+                log::line("📤 Published message to " + text(subject));
             co_return;
         }
         _client->publish(subject, QByteArray::fromStdString(payload));
@@ -577,11 +591,13 @@ QCoro::Task<void> NatsService::deliverMessage(QString subject, nlohmann::ordered
         auto confirmation = _client->flush(kPublishConfirmLimit);
         co_await confirmation;
     } catch (...) {
-        log::line("❌ Failed to publish to " + log::clip(subject) + ": "
-                  + log::describe(std::current_exception()));
+        if (logged)
+            log::line("❌ Failed to publish to " + log::clip(subject) + ": "
+                      + log::describe(std::current_exception()));
         throw;
     }
-    log::line("📤 Published message to " + log::clip(subject));
+    if (logged)
+        log::line("📤 Published message to " + log::clip(subject));
 }
 
 void NatsService::_setConnected(bool connected)

@@ -138,7 +138,14 @@ public:
     QCoro::Task<void> deliverMessage(QString subject, nlohmann::ordered_json body,
                                      std::optional<QString> messageId = std::nullopt);
 
+    // Sends `body` on `subject` with plain NATS and no log line, for the kiosk's recurring reports
+    // (its caller logs what it needs): fails (NatsError) as deliverMessage does, while the
+    // connection is still being set up included.
+    QCoro::Task<void> sendReport(QString subject, nlohmann::ordered_json body);
+
     bool isConnected() const { return _isConnected; }
+    // Connected and set up: a message sent now goes out.
+    bool isReady() const { return _client && _isConnected && !_settingUp; }
     bool hasPendingReconnect() const { return _reconnectTimer.isActive(); }
     const QString& natsUrl() const { return _natsUrl; }
     // The server of the list the connection is on, credentials masked; empty while not connected.
@@ -154,6 +161,8 @@ signals:
     void attemptFinished();
 
 private:
+    QCoro::Task<void> _deliver(QString subject, nlohmann::ordered_json body, std::optional<QString> messageId,
+                               bool logged);
     QCoro::Task<void> _subscribeToEvents();
     void _subscribePlain();
     void _subscribeCommands();
