@@ -17,6 +17,7 @@
 #include "data/services/health/health_providers.h"
 #include "data/services/health/kiosk_activity.h"
 #include "data/services/tef/tef_providers.h"
+#include "ui/app/customer_aids.h"
 #include "ui/app/navigator.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
 
@@ -45,15 +46,16 @@ QCoro::Task<void> wireOrderSyncAfterFirstFrame(zelbo::FirstFrameGate& gate, zelb
     health = container.listen(zelbo::healthReporterProvider);
 }
 
-// The health reports name the kind of page the shell shows.
+// The health reports name the kind of page the shell shows and whether audio guidance is on.
 void reportPagesToActivity(QQmlApplicationEngine& engine, zelbo::ProviderContainer& container)
 {
-    zelbo::Navigator* navigator = zelbo::Navigator::of(engine);
-    if (!navigator)
-        return;
     std::shared_ptr<zelbo::KioskActivity> activity = container.read(zelbo::kioskActivityProvider);
-    QObject::connect(navigator, &zelbo::Navigator::currentPageChanged, activity.get(),
-                     [navigator, activity = activity.get()] { activity->setPage(navigator->currentPage()); });
+    if (zelbo::Navigator* navigator = zelbo::Navigator::of(engine))
+        QObject::connect(navigator, &zelbo::Navigator::currentPageChanged, activity.get(),
+                         [navigator, activity = activity.get()] { activity->setPage(navigator->currentPage()); });
+    if (zelbo::CustomerAids* aids = zelbo::CustomerAids::of(engine))
+        QObject::connect(aids, &zelbo::CustomerAids::audioGuidanceChanged, activity.get(),
+                         [aids, activity = activity.get()] { activity->setAudioGuidance(aids->audioGuidance()); });
 }
 
 // Start-up work that the first screen does not need waits on `gate`, which opens once the window has

@@ -97,6 +97,7 @@ ApplicationWindow {
         objectName: "idleReset"
         page: navigator.currentItem ? navigator.currentItem.objectName : ""
         paymentRunning: navigator.currentItem ? navigator.currentItem.paymentRunning === true : false
+        multiplier: CustomerAids.timeMultiplier
         onContentChanged: {
             if (asking)
                 idleDialog.open();
@@ -174,9 +175,10 @@ ApplicationWindow {
             pictureMove.finish();
             navigator.pop(null);
         }
-        // The next customer starts in Portuguese.
+        // The next customer starts in Portuguese, without the last customer's aids.
         function onNextCustomer() {
             Language.reset();
+            CustomerAids.endForNextCustomer();
         }
     }
     Binding {
