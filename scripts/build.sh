@@ -14,6 +14,8 @@ fi
 # ZELBO_BUILD_BENCH=OFF leaves the benchmarks out (CI, which runs none); unset keeps the folder's choice.
 options=()
 [[ -n "${ZELBO_BUILD_BENCH:-}" ]] && options+=(-DZELBO_BUILD_BENCH="$ZELBO_BUILD_BENCH")
+# ZELBO_DEBUG_INFO=OFF builds without debug information (CI); unset keeps the folder's choice.
+[[ -n "${ZELBO_DEBUG_INFO:-}" ]] && options+=(-DZELBO_DEBUG_INFO="$ZELBO_DEBUG_INFO")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZELBO_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" \
   "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
