@@ -5,6 +5,7 @@
 #include "data/services/nats/catalogue_event_queue.h"
 #include "data/services/nats/nats_service.h"
 #include "data/services/nats/nats_setup.h"
+#include "support/file_database.h"
 #include "support/log_capture.h"
 #include "support/nats_server.h"
 #include "support/run_task.h"

@@ -188,9 +188,7 @@ protected:
     void SetUp() override
     {
         server.start();
-        database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
-        container.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
-                                                        [db = database](Ref&) { return db; }));
+        database = useDatabaseFile(container, dir.filePath("zelbo.db"));
         service = std::make_shared<NatsService>(server.url(), kStore, server.token(),
                                                 [](const QString&, const QByteArray&) {});
         runTask(service->connect());

@@ -18,9 +18,7 @@ protected:
     void SetUp() override
     {
         server.start();
-        database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
-        container.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
-                                                        [db = database](Ref&) { return db; }));
+        database = useDatabaseFile(container, dir.filePath("zelbo.db"));
     }
 
     void storeConfigRow(const QString& apiKey)
@@ -126,12 +124,9 @@ TEST_F(NatsEntriesTest, StartReportsWhetherTheConfiguredServiceConnected)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reported);
         QTemporaryDir caseDir;
-        auto caseDatabase = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(caseDir.filePath("z.db")));
-        database = caseDatabase;
-        storeConfigRow(c.apiKey);
         ProviderContainer local;
-        local.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
-                                                    [caseDatabase](Ref&) { return caseDatabase; }));
+        database = useDatabaseFile(local, caseDir.filePath("z.db"));
+        storeConfigRow(c.apiKey);
         log.clear();
         runTask(initializeNatsAtStart(local));
         const auto service = runTask(local.future(natsServiceProvider));

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/provider_container.h"
 #include "printer/printer_golden_bytes.h"
+#include "support/file_database.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 
@@ -221,9 +222,7 @@ class ReceiptEntryTest : public ReceiptTest {
 protected:
     void SetUp() override
     {
-        database = std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(dir.filePath("zelbo.db")));
-        container.overrideWith(appDatabaseProvider, std::function<std::shared_ptr<db::AppDatabase>(Ref&)>(
-                                                        [this](Ref&) { return database; }));
+        database = useDatabaseFile(container, dir.filePath("zelbo.db"));
         container.overrideWith(printerWorkerProvider, std::function<std::shared_ptr<PrinterWorker>(Ref&)>(
                                                           [this](Ref&) { return worker; }));
     }
