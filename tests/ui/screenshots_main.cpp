@@ -7,9 +7,11 @@
 #include "app/startup.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "data/services/out_of_service/out_of_service_providers.h"
 #include "data/services/tef/tef_providers.h"
 #include "domain/fixtures.h"
 #include "ui/app/language.h"
+#include "ui/app/idle_reset_view_model.h"
 #include "ui/app/navigator.h"
 #include "ui/cart/view_models/cart_view_model_provider.h"
 #include "ui/payment/view_models/payment_effects.h"
@@ -221,6 +223,33 @@ bool paymentSimulation(ShellHarness& shell)
            && ShellHarness::waitUntil([&] { return shown(shell, "simulateSuccessButton"); });
 }
 
+// The welcome page of a kiosk taken out of service (the flag is put back at once after the picture).
+bool outOfService(ShellHarness& shell)
+{
+    payingContainer->read(zelbo::outOfServiceProvider)->set(true, zelbo::OutOfServiceSource::statusPage);
+    return home(shell) && ShellHarness::waitUntil([&] { return shown(shell, "outOfServiceMessage"); });
+}
+
+// The idle reset's question over the menu: a wait of two seconds, for this picture only.
+bool idleQuestion(ShellHarness& shell)
+{
+    zelbo::setLocalConfigValue(QString::fromLatin1(zelbo::idleResetFlag), 2);
+    payingContainer->invalidate(zelbo::idleResetViewModelProvider);
+    return productList(shell) && ShellHarness::waitUntil([&] { return shown(shell, "idleContinueButton"); }, 10000);
+}
+
+// What a picture changed for itself goes back as it was.
+void undo(const char* name)
+{
+    const QString shot = QString::fromLatin1(name);
+    if (shot.startsWith(QLatin1String("welcome-out-of-service")))
+        payingContainer->read(zelbo::outOfServiceProvider)->set(false, zelbo::OutOfServiceSource::statusPage);
+    if (shot.startsWith(QLatin1String("idle-question"))) {
+        zelbo::setLocalConfigValue(QString::fromLatin1(zelbo::idleResetFlag), 0);
+        payingContainer->invalidate(zelbo::idleResetViewModelProvider);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -275,6 +304,11 @@ int main(int argc, char* argv[])
         {"payment-error", {1080, 1920}, "pt", paymentError},
         {"payment-simulation", {1080, 1920}, "pt", paymentSimulation},
         {"cart", {1080, 1920}, "pt", cartPage},
+        {"welcome-out-of-service", {1080, 1920}, "pt", outOfService},
+        {"welcome-out-of-service-es", {1080, 1920}, "es", outOfService},
+        {"welcome-out-of-service-landscape", {1920, 1080}, "en", outOfService},
+        {"idle-question", {1080, 1920}, "pt", idleQuestion},
+        {"idle-question-landscape", {1920, 1080}, "en", idleQuestion},
     };
     int failed = 0;
     for (const Shot& shot : shots) {
@@ -286,11 +320,13 @@ int main(int argc, char* argv[])
         if (!opened) {
             zelbo::log::line(std::string("Screenshot not taken (page did not open): ") + shot.name);
             ++failed;
+            undo(shot.name);
             continue;
         }
         const QString path = out + QLatin1Char('/') + QString::fromLatin1(shot.name) + QStringLiteral(".png");
         shell.grab(path);
         zelbo::log::line("Screenshot saved: " + path);
+        undo(shot.name);
     }
     endRunningPayment(shell);
     home(shell);
