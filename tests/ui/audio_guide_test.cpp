@@ -43,7 +43,7 @@ protected:
         lanches.storeId = "store-1";
         lanches.name = "Lanches";
         lanches.sortOrder = std::int64_t(1);
-        waitFor(db->categories.insert(lanches));
+        zelbo::waitFor(db->categories.insert(lanches));
         product(*db, "frango", "Frango grelhado", "Com arroz e feijão", 25);
         product(*db, "suco", "Suco de laranja", "Natural", 7.5);
     }
@@ -61,7 +61,7 @@ protected:
         c.categoryIds = QStringLiteral(R"(["lanches"])");
         c.available = true;
         c.productType = "simples";
-        waitFor(db.insertProduct(c));
+        zelbo::waitFor(db.insertProduct(c));
     }
 
     CustomerAids* aids() { return _shell.singleton<CustomerAids>("CustomerAids"); }

@@ -112,6 +112,15 @@ bool ArrowKeys::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const int code = key->key();
+    // Tab and Shift+Tab leave a multi-line text field as they leave any control: no customer text
+    // holds a tab, and a keyboard user must never be held in the field.
+    if ((code == Qt::Key_Tab || code == Qt::Key_Backtab) && _window->activeFocusItem()
+        && _window->activeFocusItem()->inherits("QQuickTextEdit")) {
+        QQuickItem* next = _window->activeFocusItem()->nextItemInFocusChain(code == Qt::Key_Tab);
+        if (next)
+            focus(next);
+        return true;
+    }
     if (code != Qt::Key_Left && code != Qt::Key_Right && code != Qt::Key_Up && code != Qt::Key_Down)
         return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

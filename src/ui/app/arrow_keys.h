@@ -19,7 +19,8 @@ namespace zelbo {
 //  - On a category entry ("categoryAll", "category_<id>"): up / down to the entry above / below,
 //    right to the grid's first card.
 //  - On any other button: down and right move as Tab does, up and left as Shift+Tab.
-// Text fields keep their arrows; a key with nowhere to go does nothing. Lives on the event loop's
+// Text fields keep their arrows; a key with nowhere to go does nothing. Tab and Shift+Tab leave a
+// multi-line text field (the detail's observations) as they leave any other control. Lives on the event loop's
 // thread.
 class ArrowKeys : public QObject {
     Q_OBJECT
