@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 namespace zelbo {
 namespace {
 
@@ -26,9 +28,23 @@ TEST(Speech, WithoutAnEngineOneLineIsLoggedAndNothingElseHappens)
     speech->louder();
     speech->stop();
     speech->say(QStringLiteral("Bienvenido"), QStringLiteral("es"));
+    // The engine is set up on the voice's own thread: its line comes when it has tried.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return speechLines(log) >= 1; }, 10000));
+    QTest::qWait(100);
     EXPECT_EQ(speechLines(log), 1u);
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines().front().find("audio guidance stays silent"), std::string::npos) << log.lines().front();
+}
+
+TEST(Speech, TheEngineNamedNoneIsSilentAndSaysSoOnce)
+{
+    test::LogCapture log;
+    std::shared_ptr<Speech> speech = makeSystemSpeech(QString::fromLatin1(noSpeechEngine));
+    speech->say(QStringLiteral("Bem-vindo"), QStringLiteral("pt"));
+    speech->say(QStringLiteral("Welcome"), QStringLiteral("en"));
+    EXPECT_EQ(speechLines(log), 1u);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines().front().find("turned off"), std::string::npos) << log.lines().front();
 }
 
 TEST(Speech, VolumeMovesInStepsBetweenTheEnds)

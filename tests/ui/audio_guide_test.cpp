@@ -373,10 +373,15 @@ TEST_F(AudioGuidance, AVoiceThatCannotSpeakLogsOneLineAndTheKeyboardStillWorks)
     shell.key(Qt::Key_F5);
     shell.key(Qt::Key_Escape);
     ASSERT_TRUE(shell.waitForPage(QStringLiteral("welcomePage")));
-    std::size_t lines = 0;
-    for (const std::string& line : log.lines())
-        lines += line.rfind("Speech: ", 0) == 0;
-    EXPECT_EQ(lines, 1u);
+    const auto speechLines = [&] {
+        std::size_t lines = 0;
+        for (const std::string& line : log.lines())
+            lines += line.rfind("Speech: ", 0) == 0;
+        return lines;
+    };
+    // The engine is set up on the voice's own thread: its line comes when it has tried.
+    EXPECT_TRUE(ShellHarness::waitUntil([&] { return speechLines() >= 1; }, 10000));
+    EXPECT_EQ(speechLines(), 1u);
 }
 
 }  // namespace

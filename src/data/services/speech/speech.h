@@ -43,10 +43,13 @@ private:
     int _level = defaultLevel;
 };
 
-// The speech of this machine: Qt's text-to-speech engine when the program was built with it and
-// `engineName` (empty: the system's default) can be set up when first asked to speak; otherwise a
-// silent voice. Either way a voice that cannot speak logs one line the first time it is asked to
-// and stays silent; nothing blocks or throws.
+// The engine name that turns the voice off (ZELBO_SPEECH_ENGINE=none).
+inline constexpr const char* noSpeechEngine = "none";
+
+// The speech of this machine: Qt's text-to-speech engine, on a thread of its own, when the program
+// was built with it and `engineName` (empty: the system's default) can be set up when first asked to
+// speak; otherwise a silent voice. Either way a voice that cannot speak logs one line the first time
+// it is asked to and stays silent; nothing blocks or throws.
 std::shared_ptr<Speech> makeSystemSpeech(const QString& engineName = QString());
 
 // True when the program was built with Qt's text-to-speech module.

@@ -4,12 +4,42 @@
 
 #include "core/log.h"
 
+#include <string>
+
+namespace zelbo {
+namespace {
+
+// Speaks nothing, and says why once, at the first thing it is asked to say.
+class SilentSpeech final : public Speech {
+public:
+    explicit SilentSpeech(std::string why) : _why(std::move(why)) {}
+
+    void say(const QString& text, const QString&) override
+    {
+        if (!text.isEmpty() && !_told) {
+            _told = true;
+            log::line("Speech: " + _why + "; audio guidance stays silent");
+        }
+    }
+    void stop() override {}
+
+private:
+    std::string _why;
+    bool _told = false;
+};
+
+}  // namespace
+}  // namespace zelbo
+
 #if ZELBO_HAVE_TEXT_TO_SPEECH
 
+#include <QDeadlineTimer>
 #include <QLocale>
-#include <QMetaEnum>
+#include <QThread>
+#include <QTimer>
 #include <QTextToSpeech>
 
+#include <atomic>
 #include <map>
 
 namespace zelbo {
@@ -27,13 +57,14 @@ QLocale wantedLocale(const QString& languageCode)
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
 }
 
-class QtSpeech final : public Speech {
+// Qt's engine, used on the voice's own thread only. Set up on first use.
+class QtVoice {
 public:
-    explicit QtSpeech(QString engineName) : _engineName(std::move(engineName)) {}
+    explicit QtVoice(QString engineName) : _engineName(std::move(engineName)) {}
 
-    void say(const QString& text, const QString& languageCode) override
+    void say(const QString& text, const QString& languageCode, double volume)
     {
-        if (!_ready())
+        if (!_ready(volume))
             return;
         _engine->stop();
         if (text.isEmpty())
@@ -44,22 +75,21 @@ public:
         _engine->say(text);
     }
 
-    void stop() override
+    void stop()
     {
         if (_engine && !_broken)
             _engine->stop();
     }
 
-protected:
-    void volumeChanged() override
+    void setVolume(double volume)
     {
         if (_engine && !_broken)
-            _engine->setVolume(volume());
+            _engine->setVolume(volume);
     }
 
 private:
     // Sets the engine up on first use; false (after one log line) when it cannot speak.
-    bool _ready()
+    bool _ready(double volume)
     {
         if (_broken)
             return false;
@@ -83,7 +113,7 @@ private:
                                  log::line(QStringLiteral("Speech: the engine reported an error: ") + message);
                              }
                          });
-        _engine->setVolume(volume());
+        _engine->setVolume(volume);
         log::line(QStringLiteral("Speech: engine \"%1\" ready").arg(_engine->engine()));
         return true;
     }
@@ -128,11 +158,89 @@ private:
     bool _toldRuntimeError = false;
 };
 
+// The engine on a thread of its own. Setting an engine up can take seconds, or never end: a speech
+// service without a working sound output keeps its first caller waiting for good. The customer's
+// keys never wait for it; a voice that has not answered five seconds after its first utterance says
+// so once in the log.
+class ThreadedSpeech final : public Speech {
+public:
+    static constexpr int answerWaitMs = 5000;
+    static constexpr int stopWaitMs = 2000;
+
+    explicit ThreadedSpeech(QString engineName)
+        : _voice(std::make_unique<QtVoice>(std::move(engineName))), _thread(new QThread), _context(new QObject)
+    {
+        _thread->setObjectName(QStringLiteral("speech"));
+        _context->moveToThread(_thread);
+        _thread->start();
+    }
+
+    ~ThreadedSpeech() override
+    {
+        // The engine ends on its own thread, which then stops.
+        QtVoice* voice = _voice.release();
+        QMetaObject::invokeMethod(_context, [voice] {
+            delete voice;
+            QThread::currentThread()->quit();
+        });
+        if (_thread->wait(QDeadlineTimer(stopWaitMs))) {
+            delete _context;
+            delete _thread;
+            return;
+        }
+        // The engine is still stuck in its set-up: the thread, its engine and its context are left to
+        // the end of the process rather than destroyed under it.
+        log::line("Speech: the engine did not stop; it is left running until the program ends");
+    }
+
+    void say(const QString& text, const QString& languageCode) override
+    {
+        QtVoice* voice = _voice.get();
+        const double level = volume();
+        std::atomic<bool>* answered = &_answered;
+        QMetaObject::invokeMethod(_context, [voice, text, languageCode, level, answered] {
+            voice->say(text, languageCode, level);
+            answered->store(true);
+        });
+        if (!_waitingForAnswer && !_answered.load() && !text.isEmpty()) {
+            _waitingForAnswer = true;
+            QTimer::singleShot(answerWaitMs, &_uiContext, [this] {
+                if (!_answered.load())
+                    log::line("Speech: the engine has not answered in 5 s; audio guidance is silent until it does");
+            });
+        }
+    }
+
+    void stop() override
+    {
+        QtVoice* voice = _voice.get();
+        QMetaObject::invokeMethod(_context, [voice] { voice->stop(); });
+    }
+
+protected:
+    void volumeChanged() override
+    {
+        QtVoice* voice = _voice.get();
+        const double level = volume();
+        QMetaObject::invokeMethod(_context, [voice, level] { voice->setVolume(level); });
+    }
+
+private:
+    std::unique_ptr<QtVoice> _voice;  // used on _thread only, and deleted there
+    QThread* _thread;
+    QObject* _context;  // lives on _thread: what is posted to it runs there, in order
+    QObject _uiContext;
+    std::atomic<bool> _answered = false;
+    bool _waitingForAnswer = false;
+};
+
 }  // namespace
 
 std::shared_ptr<Speech> makeSystemSpeech(const QString& engineName)
 {
-    return std::make_shared<QtSpeech>(engineName);
+    if (engineName == QLatin1String(noSpeechEngine))
+        return std::make_shared<SilentSpeech>("turned off (engine \"none\")");
+    return std::make_shared<ThreadedSpeech>(engineName);
 }
 
 bool systemSpeechBuiltIn()
@@ -146,29 +254,11 @@ bool systemSpeechBuiltIn()
 
 namespace zelbo {
 
-namespace {
-
-// Speaks nothing: the program was built without the text-to-speech module.
-class SilentSpeech final : public Speech {
-public:
-    void say(const QString& text, const QString&) override
-    {
-        if (!text.isEmpty() && !_told) {
-            _told = true;
-            log::line("Speech: this build has no text-to-speech module; audio guidance stays silent");
-        }
-    }
-    void stop() override {}
-
-private:
-    bool _told = false;
-};
-
-}  // namespace
-
-std::shared_ptr<Speech> makeSystemSpeech(const QString&)
+std::shared_ptr<Speech> makeSystemSpeech(const QString& engineName)
 {
-    return std::make_shared<SilentSpeech>();
+    if (engineName == QLatin1String(noSpeechEngine))
+        return std::make_shared<SilentSpeech>("turned off (engine \"none\")");
+    return std::make_shared<SilentSpeech>("this build has no text-to-speech module");
 }
 
 bool systemSpeechBuiltIn()
