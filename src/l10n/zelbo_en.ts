@@ -170,5 +170,86 @@
         <source>Continue</source>
         <translation>Continue</translation>
     </message>
+    <!-- Spoken by the audio guide. -->
+    <message id="speechIntroduction">
+        <source>Self-service kiosk: here you place your order and pay. Audio guide on. To move, use Tab or the arrow keys; to choose, Enter; to go back, Escape. To repeat, key 5 or F5. For more volume, the plus key; for less volume, the minus key. To change the language, on the start page go to Português, English or Español and press Enter.</source>
+        <translation>Self-service kiosk: here you place your order and pay. Audio guide on. To move, use Tab or the arrow keys; to choose, Enter; to go back, Escape. To repeat, key 5 or F5. For more volume, the plus key; for less volume, the minus key. To change the language, on the start page go to Português, English or Español and press Enter.</translation>
+    </message>
+    <message id="speechRoleButton">
+        <source>button</source>
+        <translation>button</translation>
+    </message>
+    <message id="speechRoleTextField">
+        <source>text field</source>
+        <translation>text field</translation>
+    </message>
+    <message id="speechSelected">
+        <source>selected</source>
+        <translation>selected</translation>
+    </message>
+    <message id="speechQuantity">
+        <source>Quantity: %1</source>
+        <translation>Quantity: %1</translation>
+    </message>
+    <message id="speechTotal">
+        <source>Total: %1</source>
+        <translation>Total: %1</translation>
+    </message>
+    <message id="speechOrderNumber">
+        <source>Order number %1</source>
+        <translation>Order number %1</translation>
+    </message>
+    <message id="speechVolume">
+        <source>Volume %1 of %2</source>
+        <translation>Volume %1 of %2</translation>
+    </message>
+    <message id="speechPaymentStarting">
+        <source>Starting payment</source>
+        <translation>Starting payment</translation>
+    </message>
+    <message id="speechPixWaiting">
+        <source>Follow the instructions on the pinpad</source>
+        <translation>Follow the instructions on the pinpad</translation>
+    </message>
+    <message id="speechCardWaiting">
+        <source>Tap your card or insert it in the reader</source>
+        <translation>Tap your card or insert it in the reader</translation>
+    </message>
+    <message id="speechCreatingOrder">
+        <source>Creating your order</source>
+        <translation>Creating your order</translation>
+    </message>
+    <message id="speechTefNotConfigured">
+        <source>Payment is not set up on this kiosk.</source>
+        <translation>Payment is not set up on this kiosk.</translation>
+    </message>
+    <message id="speechReplyTimeout">
+        <source>The payment timed out. Please try again.</source>
+        <translation>The payment timed out. Please try again.</translation>
+    </message>
+    <message id="speechTefUnreachable">
+        <source>The payment service is unavailable.</source>
+        <translation>The payment service is unavailable.</translation>
+    </message>
+    <message id="speechTefBusy">
+        <source>The payment terminal is busy. Wait for the previous operation to finish.</source>
+        <translation>The payment terminal is busy. Wait for the previous operation to finish.</translation>
+    </message>
+    <message id="speechInvalidReply">
+        <source>Invalid payment reply. Please try again.</source>
+        <translation>Invalid payment reply. Please try again.</translation>
+    </message>
+    <message id="speechCommunicationError">
+        <source>Communication error: %1</source>
+        <translation>Communication error: %1</translation>
+    </message>
+    <message id="speechUnexpectedError">
+        <source>Unexpected error: %1</source>
+        <translation>Unexpected error: %1</translation>
+    </message>
+    <message id="speechSimulatedRefusal">
+        <source>Simulated payment declined. Nothing was charged.</source>
+        <translation>Simulated payment declined. Nothing was charged.</translation>
+    </message>
 </context>
 </TS>

@@ -170,5 +170,86 @@
         <source>Continue</source>
         <translation>Continuar</translation>
     </message>
+    <!-- Spoken by the audio guide. -->
+    <message id="speechIntroduction">
+        <source>Self-service kiosk: here you place your order and pay. Audio guide on. To move, use Tab or the arrow keys; to choose, Enter; to go back, Escape. To repeat, key 5 or F5. For more volume, the plus key; for less volume, the minus key. To change the language, on the start page go to Português, English or Español and press Enter.</source>
+        <translation>Quiosco de autoservicio: aquí hace su pedido y paga. Guía de audio activada. Para moverse, use Tab o las flechas; para elegir, Enter; para volver, Esc. Para repetir, tecla 5 o F5. Para más volumen, tecla más; para menos volumen, tecla menos. Para cambiar el idioma, en la página de inicio vaya a Português, English o Español y pulse Enter.</translation>
+    </message>
+    <message id="speechRoleButton">
+        <source>button</source>
+        <translation>botón</translation>
+    </message>
+    <message id="speechRoleTextField">
+        <source>text field</source>
+        <translation>campo de texto</translation>
+    </message>
+    <message id="speechSelected">
+        <source>selected</source>
+        <translation>seleccionado</translation>
+    </message>
+    <message id="speechQuantity">
+        <source>Quantity: %1</source>
+        <translation>Cantidad: %1</translation>
+    </message>
+    <message id="speechTotal">
+        <source>Total: %1</source>
+        <translation>Total: %1</translation>
+    </message>
+    <message id="speechOrderNumber">
+        <source>Order number %1</source>
+        <translation>Pedido número %1</translation>
+    </message>
+    <message id="speechVolume">
+        <source>Volume %1 of %2</source>
+        <translation>Volumen %1 de %2</translation>
+    </message>
+    <message id="speechPaymentStarting">
+        <source>Starting payment</source>
+        <translation>Iniciando el pago</translation>
+    </message>
+    <message id="speechPixWaiting">
+        <source>Follow the instructions on the pinpad</source>
+        <translation>Siga las instrucciones en el pinpad</translation>
+    </message>
+    <message id="speechCardWaiting">
+        <source>Tap your card or insert it in the reader</source>
+        <translation>Acerque la tarjeta o insértela en el lector</translation>
+    </message>
+    <message id="speechCreatingOrder">
+        <source>Creating your order</source>
+        <translation>Creando el pedido</translation>
+    </message>
+    <message id="speechTefNotConfigured">
+        <source>Payment is not set up on this kiosk.</source>
+        <translation>Pago no configurado en este quiosco.</translation>
+    </message>
+    <message id="speechReplyTimeout">
+        <source>The payment timed out. Please try again.</source>
+        <translation>Se agotó el tiempo de espera del pago. Inténtelo de nuevo.</translation>
+    </message>
+    <message id="speechTefUnreachable">
+        <source>The payment service is unavailable.</source>
+        <translation>Servicio de pago no disponible.</translation>
+    </message>
+    <message id="speechTefBusy">
+        <source>The payment terminal is busy. Wait for the previous operation to finish.</source>
+        <translation>Terminal de pago ocupado. Espere a que termine la operación anterior.</translation>
+    </message>
+    <message id="speechInvalidReply">
+        <source>Invalid payment reply. Please try again.</source>
+        <translation>Respuesta de pago no válida. Inténtelo de nuevo.</translation>
+    </message>
+    <message id="speechCommunicationError">
+        <source>Communication error: %1</source>
+        <translation>Error de comunicación: %1</translation>
+    </message>
+    <message id="speechUnexpectedError">
+        <source>Unexpected error: %1</source>
+        <translation>Error inesperado: %1</translation>
+    </message>
+    <message id="speechSimulatedRefusal">
+        <source>Simulated payment declined. Nothing was charged.</source>
+        <translation>Pago simulado rechazado. No se hizo ningún cargo.</translation>
+    </message>
 </context>
 </TS>

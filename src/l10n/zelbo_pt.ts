@@ -170,5 +170,86 @@
         <source>Continue</source>
         <translation>Continuar</translation>
     </message>
+    <!-- Spoken by the audio guide. -->
+    <message id="speechIntroduction">
+        <source>Self-service kiosk: here you place your order and pay. Audio guide on. To move, use Tab or the arrow keys; to choose, Enter; to go back, Escape. To repeat, key 5 or F5. For more volume, the plus key; for less volume, the minus key. To change the language, on the start page go to Português, English or Español and press Enter.</source>
+        <translation>Quiosque de autoatendimento: aqui você faz o seu pedido e paga. Guia de áudio ligado. Para se mover, use Tab ou as setas; para escolher, Enter; para voltar, Esc. Para repetir, tecla 5 ou F5. Para mais volume, tecla mais; para menos volume, tecla menos. Para mudar o idioma, na página inicial vá até Português, English ou Español e pressione Enter.</translation>
+    </message>
+    <message id="speechRoleButton">
+        <source>button</source>
+        <translation>botão</translation>
+    </message>
+    <message id="speechRoleTextField">
+        <source>text field</source>
+        <translation>campo de texto</translation>
+    </message>
+    <message id="speechSelected">
+        <source>selected</source>
+        <translation>selecionado</translation>
+    </message>
+    <message id="speechQuantity">
+        <source>Quantity: %1</source>
+        <translation>Quantidade: %1</translation>
+    </message>
+    <message id="speechTotal">
+        <source>Total: %1</source>
+        <translation>Total: %1</translation>
+    </message>
+    <message id="speechOrderNumber">
+        <source>Order number %1</source>
+        <translation>Pedido número %1</translation>
+    </message>
+    <message id="speechVolume">
+        <source>Volume %1 of %2</source>
+        <translation>Volume %1 de %2</translation>
+    </message>
+    <message id="speechPaymentStarting">
+        <source>Starting payment</source>
+        <translation>Iniciando pagamento</translation>
+    </message>
+    <message id="speechPixWaiting">
+        <source>Follow the instructions on the pinpad</source>
+        <translation>Siga as instruções no pinpad</translation>
+    </message>
+    <message id="speechCardWaiting">
+        <source>Tap your card or insert it in the reader</source>
+        <translation>Aproxime o cartão ou insira no leitor</translation>
+    </message>
+    <message id="speechCreatingOrder">
+        <source>Creating your order</source>
+        <translation>Criando pedido</translation>
+    </message>
+    <message id="speechTefNotConfigured">
+        <source>Payment is not set up on this kiosk.</source>
+        <translation>Pagamento não configurado neste quiosque.</translation>
+    </message>
+    <message id="speechReplyTimeout">
+        <source>The payment timed out. Please try again.</source>
+        <translation>Tempo esgotado aguardando o pagamento. Tente novamente.</translation>
+    </message>
+    <message id="speechTefUnreachable">
+        <source>The payment service is unavailable.</source>
+        <translation>Serviço de pagamento indisponível.</translation>
+    </message>
+    <message id="speechTefBusy">
+        <source>The payment terminal is busy. Wait for the previous operation to finish.</source>
+        <translation>Terminal de pagamento ocupado. Aguarde a operação anterior.</translation>
+    </message>
+    <message id="speechInvalidReply">
+        <source>Invalid payment reply. Please try again.</source>
+        <translation>Resposta inválida do pagamento. Tente novamente.</translation>
+    </message>
+    <message id="speechCommunicationError">
+        <source>Communication error: %1</source>
+        <translation>Erro de comunicação: %1</translation>
+    </message>
+    <message id="speechUnexpectedError">
+        <source>Unexpected error: %1</source>
+        <translation>Erro inesperado: %1</translation>
+    </message>
+    <message id="speechSimulatedRefusal">
+        <source>Simulated payment declined. Nothing was charged.</source>
+        <translation>Pagamento simulado recusado. Nenhuma cobrança foi feita.</translation>
+    </message>
 </context>
 </TS>

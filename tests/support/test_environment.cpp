@@ -15,6 +15,9 @@ void pinProcessEnvironment()
     qputenv("LC_ALL", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test talks to the machine's speech service: those that listen put a recording voice in.
+    if (qEnvironmentVariableIsEmpty("ZELBO_SPEECH_ENGINE"))
+        qputenv("ZELBO_SPEECH_ENGINE", "none");
     QLocale::setDefault(QLocale::c());
     QStandardPaths::setTestModeEnabled(true);
 }

@@ -223,6 +223,20 @@ ApplicationWindow {
         window: app
     }
 
+    // The arrow keys move the focus: the menu grid by rows and columns, the categories, buttons.
+    ArrowKeys {
+        window: app
+    }
+
+    // Audio guidance: speaks pages, the focused control and every change while the customer has
+    // it on; the welcome page's navigation keys turn it on.
+    AudioGuide {
+        objectName: "audioGuide"
+        window: app
+        page: navigator.currentItem
+        prompt: idleDialog.opened ? idleDialog.title : ""
+    }
+
     // Above the pages: the product picture moving between the list and the detail.
     PictureMove {
         id: pictureMove
