@@ -50,14 +50,14 @@ ZelboPage {
                 width: Math.max(height, badgeText.implicitWidth + 10 * ScreenScale.w)
                 height: Math.max(16, 32 * ScreenScale.r)
                 radius: height / 2
-                color: NamedColors.red600
+                color: AppTheme.extraColors.badge
 
                 Label {
                     id: badgeText
                     objectName: "detailCartBadgeText"
                     anchors.centerIn: parent
                     text: detailWatcher.cartBadgeText
-                    color: "white"
+                    color: AppTheme.extraColors.onBadge
                     // Sized with the badge (a landscape window's font scale would outgrow it).
                     font.pixelSize: Math.max(10, 20 * ScreenScale.r)
                     font.bold: true
@@ -230,7 +230,8 @@ ZelboPage {
         objectName: "detailBottomBar"
         // The bar's texts scale with the bar's own width: in landscape it has three fifths of the
         // window, and the window's font scale would not leave room for the add button's label.
-        readonly property real textScale: Math.min(ScreenScale.sp, width / 1080)
+        // Larger text grows them by the same factor.
+        readonly property real textScale: Math.min(ScreenScale.sp, width / 1080 * ScreenScale.textScale)
         implicitHeight: barRow.implicitHeight + 40 * ScreenScale.h
         color: AppTheme.colorScheme.surface
 

@@ -142,7 +142,7 @@ ZelboPage {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Nenhum produto encontrado"
                         font.pixelSize: 28 * ScreenScale.sp
-                        color: NamedColors.grey600
+                        color: AppTheme.extraColors.mutedText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
