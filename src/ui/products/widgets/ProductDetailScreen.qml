@@ -146,7 +146,7 @@ ZelboPage {
                     text: "As opções de personalização serão carregadas do banco de dados"
                     wrapMode: Text.Wrap
                     font.pixelSize: 22 * ScreenScale.sp
-                    color: NamedColors.grey700
+                    color: AppTheme.extraColors.softText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

@@ -155,8 +155,9 @@ ZelboPage {
                     readonly property real margin: 24 * ScreenScale.w
                     readonly property real columnGap: 20 * ScreenScale.w
                     readonly property real rowGap: 20 * ScreenScale.h
-                    // From the whole window's logical width, not this area's.
-                    readonly property int columns: list.columnCount(ScreenScale.windowWidth)
+                    // From the whole window's logical width, not this area's; larger text takes
+                    // fewer, wider cards.
+                    readonly property int columns: list.columnCount(ScreenScale.windowWidth, ScreenScale.textScale)
                     readonly property real cardWidth: (productArea.width - 2 * margin - (columns - 1) * columnGap) / columns
 
                     visible: count > 0
