@@ -288,9 +288,14 @@ QList<AppTheme::ColorPair> AppTheme::textPairs(const ThemeData& t)
     // Search and observation fields.
     pairs.append(ColorPair{QStringLiteral("onSurface on input"), s.onSurface, t.input.fillColor});
     pairs.append(ColorPair{QStringLiteral("onSurfaceVariant on input"), s.onSurfaceVariant, t.input.fillColor});
-    // The selected category and the payment's total: the primary over its own 10 % tint.
-    pairs.append(ColorPair{QStringLiteral("primary on its tint"), s.primary,
-                  over(QColor::fromRgbF(s.primary.redF(), s.primary.greenF(), s.primary.blueF(), 0.1f), s.surface)});
+    // The selected category, the payment's total and the detail's type badge: a colour over its
+    // own 10 % tint.
+    const std::pair<const char*, QColor> tinted[] = {
+        {"primary", s.primary}, {"secondary", s.secondary}, {"tertiary", s.tertiary}};
+    for (const auto& [name, colour] : tinted) {
+        const QColor tint = QColor::fromRgbF(colour.redF(), colour.greenF(), colour.blueF(), 0.1f);
+        pairs.append(ColorPair{QString::fromLatin1(name) + QStringLiteral(" on its tint"), colour, over(tint, s.surface)});
+    }
     // The welcome page: white texts over the veil over the lightest picture there can be, and the
     // start button's primary label on white.
     pairs.append(ColorPair{QStringLiteral("white on the veiled picture"), white, over(e.veil, white)});
