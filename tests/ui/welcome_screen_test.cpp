@@ -377,8 +377,13 @@ TEST_F(WelcomeScreen, AidButtonsLastUntilTheOrderEnds)
         return _shell.find(QString::fromLatin1(objectName))->property("selected").toBool();
     };
     const int usualTitle = fontOf("welcomeTitle");
-    ASSERT_TRUE(ShellHarness::waitUntil([&] { return theme->theme() == theme->chosenTheme(); }));
-    const ThemeData branded = theme->chosenTheme();
+    // Large enough for a finger on the kiosk's screen.
+    for (const char* name : {"audioGuidanceButton", "largerTextButton"}) {
+        QQuickItem* button = _shell.find(QString::fromLatin1(name));
+        ASSERT_TRUE(button && test::isShown(button)) << name;
+        EXPECT_GE(button->height(), 48) << name;
+        EXPECT_GE(button->width(), 48) << name;
+    }
 
     ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
     EXPECT_TRUE(aids->largerText());
@@ -386,12 +391,12 @@ TEST_F(WelcomeScreen, AidButtonsLastUntilTheOrderEnds)
     EXPECT_EQ(aids->timeMultiplier(), 3);
     EXPECT_DOUBLE_EQ(scale->textScale(), 1.5);
     EXPECT_NEAR(fontOf("welcomeTitle"), usualTitle * 1.5, 1);
-    EXPECT_EQ(theme->targetTheme(), AppTheme::highContrastOf(branded));
+    EXPECT_EQ(theme->targetTheme(), AppTheme::highContrastOf(theme->chosenTheme()));
     // A tap by mistake is undone by the next.
     ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
     EXPECT_FALSE(aids->largerText());
     EXPECT_EQ(fontOf("welcomeTitle"), usualTitle);
-    EXPECT_EQ(theme->targetTheme(), branded);
+    EXPECT_EQ(theme->targetTheme(), theme->chosenTheme());
     ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
 
     ASSERT_TRUE(_shell.click(QStringLiteral("audioGuidanceButton")));
@@ -421,7 +426,8 @@ TEST_F(WelcomeScreen, AidButtonsLastUntilTheOrderEnds)
     EXPECT_FALSE(selectedOf("largerTextButton"));
     EXPECT_FALSE(selectedOf("audioGuidanceButton"));
     EXPECT_EQ(fontOf("welcomeTitle"), usualTitle);
-    EXPECT_TRUE(ShellHarness::waitUntil([&] { return theme->theme() == branded; }));
+    EXPECT_FALSE(theme->highContrast());
+    EXPECT_TRUE(ShellHarness::waitUntil([&] { return theme->theme() == theme->chosenTheme(); }));
 }
 
 // The aid buttons come after the languages in the reading order and answer Enter.
