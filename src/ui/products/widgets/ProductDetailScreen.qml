@@ -319,7 +319,11 @@ ZelboPage {
                         font.pixelSize: 28 * bar.textScale
                         font.bold: true
                         color: AppTheme.colorScheme.onPrimary
+                        // Two lines where larger text leaves no room for one.
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
                         Layout.maximumWidth: addButton.availableWidth - addPrice.implicitWidth - 16 * ScreenScale.w
                         Accessible.ignored: true
                     }
