@@ -194,6 +194,9 @@ TEST_P(CustomerPageChecks, EveryPaymentView)
             ASSERT_TRUE(welcome(language));
             ASSERT_TRUE(openPayment(language));
             _simulator.setScenario({{"scenario", "approved"}, {"delay", 4}});
+            // Tapped in portrait, where every method is in sight whatever the look.
+            _shell.resize(sizes[0].width(), sizes[0].height());
+            ASSERT_TRUE(_shell.settle());
             ASSERT_TRUE(_shell.click(QStringLiteral("paymentMethod_") + QLatin1String(wait.method)));
             ASSERT_TRUE(ShellHarness::waitUntil([&] { return shown(wait.view); }));
             checkAtEverySize(QString::fromLatin1(wait.view), language, [&] { return shown(wait.view); });
@@ -204,6 +207,8 @@ TEST_P(CustomerPageChecks, EveryPaymentView)
         ASSERT_TRUE(welcome(language));
         ASSERT_TRUE(openPayment(language));
         _simulator.setScenario({{"scenario", "refused"}, {"message", "SALDO INSUFICIENTE"}, {"delay", 0}});
+        _shell.resize(sizes[0].width(), sizes[0].height());
+        ASSERT_TRUE(_shell.settle());
         ASSERT_TRUE(_shell.click(QStringLiteral("paymentMethod_debit_card")));
         ASSERT_TRUE(ShellHarness::waitUntil([&] { return shown("paymentErrorView"); }));
         checkAtEverySize(QStringLiteral("payment error"), language);

@@ -340,7 +340,9 @@ TEST_F(WelcomeScreen, OutOfServiceShowsTheNoticeInPlaceOfTheStartButton)
     // A tap on the notice, or on the page around it, opens nothing; nor does the keyboard.
     ASSERT_TRUE(_shell.click(QStringLiteral("outOfServiceMessage")));
     _shell.click(_shell.find(QStringLiteral("welcomeTitle")));
-    _shell.key(Qt::Key_Tab);
+    // From the last language tapped (ES), past the two aid buttons, round to the first control.
+    for (int i = 0; i < 3; ++i)
+        _shell.key(Qt::Key_Tab);
     ASSERT_TRUE(_shell.focusedItem());
     EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("languageButton_pt"));
     _shell.key(Qt::Key_Return);

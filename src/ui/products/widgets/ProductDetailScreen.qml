@@ -118,6 +118,9 @@ ZelboPage {
         spacing: 12 * ScreenScale.h
 
         Label {
+            // Wraps rather than widening the column (larger text in landscape).
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
             text: qsTrId("customizationOptionsTitle")
             font.pixelSize: 30 * ScreenScale.sp
             font.bold: true
