@@ -327,7 +327,8 @@ ZelboPage {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignHCenter
-                        Layout.maximumWidth: addButton.availableWidth - addPrice.implicitWidth - 16 * ScreenScale.w
+                        // What the price and the row's three gaps leave.
+                        Layout.maximumWidth: addButton.availableWidth - addPrice.implicitWidth - 3 * 16 * ScreenScale.w
                         Accessible.ignored: true
                     }
                     Label {
