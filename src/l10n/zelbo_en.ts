@@ -19,6 +19,14 @@
         <source>Temporarily out of service</source>
         <translation>Temporarily out of service</translation>
     </message>
+    <message id="audioGuidanceButton">
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message id="largerTextButton">
+        <source>Larger text and high contrast</source>
+        <translation>Larger text and high contrast</translation>
+    </message>
     <message id="categoriesTitle">
         <source>Categories</source>
         <translation>Categories</translation>

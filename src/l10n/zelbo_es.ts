@@ -19,6 +19,14 @@
         <source>Temporarily out of service</source>
         <translation>Temporalmente fuera de servicio</translation>
     </message>
+    <message id="audioGuidanceButton">
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message id="largerTextButton">
+        <source>Larger text and high contrast</source>
+        <translation>Letras más grandes y alto contraste</translation>
+    </message>
     <message id="categoriesTitle">
         <source>Categories</source>
         <translation>Categorías</translation>

@@ -19,6 +19,14 @@
         <source>Temporarily out of service</source>
         <translation>Temporariamente fora de serviço</translation>
     </message>
+    <message id="audioGuidanceButton">
+        <source>Audio</source>
+        <translation>Áudio</translation>
+    </message>
+    <message id="largerTextButton">
+        <source>Larger text and high contrast</source>
+        <translation>Letras maiores e alto contraste</translation>
+    </message>
     <message id="categoriesTitle">
         <source>Categories</source>
         <translation>Categorias</translation>

@@ -51,6 +51,14 @@ TEST(AppThemeTest, brandingColoursReachEveryPlaceThatShowsThem)
     EXPECT_EQ(theme.input.errorBorderColor, QColor(0xF4, 0x43, 0x36));
     EXPECT_EQ(theme.textTheme.bodyLarge.color, QColor(0x21, 0x21, 0x21));
     EXPECT_EQ(theme.textTheme.bodySmall.color, QColor(0x75, 0x75, 0x75));
+    // The customer pages' own shades: Material grey 600 and 700, green 800, red 800 and 600, a 20 % veil.
+    EXPECT_EQ(theme.extraColors.mutedText, QColor(0x75, 0x75, 0x75));
+    EXPECT_EQ(theme.extraColors.softText, QColor(0x61, 0x61, 0x61));
+    EXPECT_EQ(theme.extraColors.success, QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(theme.extraColors.failure, QColor(0xC6, 0x28, 0x28));
+    EXPECT_EQ(theme.extraColors.badge, QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(theme.extraColors.onBadge, QColor(Qt::white));
+    EXPECT_NEAR(theme.extraColors.veil.alphaF(), 0.2, 0.01);
 }
 
 TEST(AppThemeTest, defaultLightThemeIsTheThemeOfTheDefaultBranding)
@@ -135,6 +143,91 @@ TEST(AppThemeTest, aTransitionBlendsTheColoursAndEndsOnTheNewTheme)
     QTest::qWait(50);
     theme.setTheme(after);
     EXPECT_TRUE(QTest::qWaitFor([&] { return theme.theme() == after; }, 2000));
+}
+
+TEST(AppThemeTest, contrastRatioIsTheRelativeLuminanceRatio)
+{
+    const struct {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21},
+        {Qt::white, Qt::black, 21},
+        {Qt::white, Qt::white, 1},
+        {QColor(0x77, 0x77, 0x77), Qt::white, 4.48},
+        {QColor(0x59, 0x59, 0x59), Qt::white, 7.0},
+        {QColor(0x21, 0x96, 0xF3), Qt::white, 3.12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a.name().toStdString() + " on " + c.b.name().toStdString());
+        EXPECT_NEAR(AppTheme::contrastRatio(c.a, c.b), c.ratio, 0.01);
+    }
+    // A translucent colour counts as drawn over what is under it.
+    EXPECT_NEAR(AppTheme::over(QColor::fromRgbF(0, 0, 0, 0.5f), Qt::white).red(), 128, 1);
+}
+
+// Every text the customer pages draw from the theme, on what it is drawn on, reaches 7:1 in the
+// high-contrast colours whatever the shop's colours, the palest and the most saturated included.
+// The usual theme does not (the default blue under white is 3:1): the high contrast has to replace it.
+TEST(AppThemeTest, highContrastReachesSevenToOneOnEveryTextPair)
+{
+    const std::pair<QColor, QColor> brandings[] = {
+        {QColor(0x21, 0x96, 0xF3), QColor(0xFF, 0x98, 0x00)},  // the default
+        {QColor(0xFF, 0xEB, 0x3B), QColor(0xFF, 0xFF, 0xFF)},  // yellow and white
+        {QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0xDE, 0xEA)},  // white and pale cyan
+        {QColor(0x00, 0x00, 0x00), QColor(0x00, 0xFF, 0x00)},  // black and pure green
+        {red, green},
+    };
+    for (const auto& [primary, secondary] : brandings) {
+        SCOPED_TRACE(primary.name().toStdString() + " " + secondary.name().toStdString());
+        const ThemeData contrast = AppTheme::highContrastOf(AppTheme::fromBranding(brandingOf(primary, secondary)));
+        const QList<AppTheme::ColorPair> pairs = AppTheme::textPairs(contrast);
+        EXPECT_GE(pairs.size(), 50);
+        for (const AppTheme::ColorPair& pair : pairs) {
+            EXPECT_GE(AppTheme::contrastRatio(pair.foreground, pair.background), 7.0)
+                << pair.name.toStdString() << ": " << pair.foreground.name().toStdString() << " on "
+                << pair.background.name().toStdString();
+        }
+    }
+    const ThemeData usual = AppTheme::lightTheme();
+    EXPECT_LT(AppTheme::contrastRatio(usual.appBar.foregroundColor, usual.appBar.backgroundColor), 7.0);
+}
+
+TEST(AppThemeTest, highContrastKeepsTheSizesAndTheBrandingsHue)
+{
+    const ThemeData branded = AppTheme::fromBranding(brandingOf(red, green));
+    const ThemeData contrast = AppTheme::highContrastOf(branded);
+    EXPECT_EQ(contrast.card, branded.card);
+    EXPECT_EQ(contrast.elevatedButton, branded.elevatedButton);
+    EXPECT_EQ(contrast.textTheme.headlineSmall.size, branded.textTheme.headlineSmall.size);
+    EXPECT_EQ(contrast.textTheme.headlineSmall.weight, branded.textTheme.headlineSmall.weight);
+    EXPECT_LE(hueDistance(contrast.colorScheme.primary, red), 15);
+    EXPECT_LE(hueDistance(contrast.colorScheme.secondary, green), 15);
+    EXPECT_EQ(contrast.colorScheme.surface, QColor(Qt::white));
+    EXPECT_EQ(contrast.textTheme.bodySmall.color, QColor(Qt::black));
+}
+
+// The high contrast stands in for the chosen theme while set, follows a new branding meanwhile, and
+// gives the branded theme back when cleared.
+TEST(AppThemeTest, highContrastStandsInForTheChosenThemeUntilCleared)
+{
+    AppTheme theme;
+    const ThemeData branded = AppTheme::fromBranding(brandingOf(red, green));
+    theme.setTheme(branded);
+    QSignalSpy switched(&theme, &AppTheme::highContrastChanged);
+    theme.setHighContrast(true);
+    theme.setHighContrast(true);
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_EQ(theme.theme(), AppTheme::highContrastOf(branded));
+    EXPECT_EQ(theme.chosenTheme(), branded);
+
+    const ThemeData rebranded = AppTheme::fromBranding(brandingOf(green, red));
+    theme.setTheme(rebranded);
+    EXPECT_EQ(theme.theme(), AppTheme::highContrastOf(rebranded));
+
+    theme.setHighContrast(false);
+    EXPECT_EQ(switched.count(), 2);
+    EXPECT_EQ(theme.theme(), rebranded);
 }
 
 TEST(AppThemeTest, qmlBindingsRecolourWhenTheBrandingChanges)

@@ -70,5 +70,33 @@ TEST(ScreenScaleTest, followsTheWindowAndAnnouncesOnlyRealChanges)
     EXPECT_DOUBLE_EQ(scale.r(), 700.0 / 1920);
 }
 
+// Larger text multiplies the font factor alone; the layout's factors stay the window's.
+TEST(ScreenScaleTest, textScaleMultipliesFontSizesOnly)
+{
+    ScreenScale scale;
+    scale.setWindowWidth(1920);
+    scale.setWindowHeight(1080);
+    QSignalSpy textChanged(&scale, &ScreenScale::textSizeChanged);
+    QSignalSpy sizeChanged(&scale, &ScreenScale::windowSizeChanged);
+    scale.setTextScale(1.5);
+    scale.setTextScale(1.5);
+    EXPECT_EQ(textChanged.count(), 1);
+    EXPECT_EQ(sizeChanged.count(), 0);
+    EXPECT_DOUBLE_EQ(scale.sp(), 1920.0 / 1080 * 1.5);
+    EXPECT_DOUBLE_EQ(scale.w(), 1920.0 / 1080);
+    EXPECT_DOUBLE_EQ(scale.h(), 1080.0 / 1920);
+    // A new width changes the fonts too; nothing else announces them.
+    scale.setWindowWidth(1080);
+    EXPECT_EQ(textChanged.count(), 2);
+    EXPECT_DOUBLE_EQ(scale.sp(), 1.5);
+    scale.setWindowHeight(1920);
+    EXPECT_EQ(textChanged.count(), 2);
+    scale.setTextScale(1);
+    EXPECT_DOUBLE_EQ(scale.sp(), 1);
+    // Nonsense is refused.
+    scale.setTextScale(0);
+    EXPECT_DOUBLE_EQ(scale.sp(), 1);
+}
+
 }  // namespace
 }  // namespace zelbo

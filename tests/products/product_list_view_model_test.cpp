@@ -336,5 +336,13 @@ TEST(ProductGridTest, ColumnsFollowTheWindowWidth)
         EXPECT_EQ(ProductListViewModel::crossAxisCount(width), columns) << width;
 }
 
+// Text 1.5 times larger: two columns for three, three for four, one for two.
+TEST(ProductGridTest, LargerTextTakesFewerWiderColumns)
+{
+    const std::pair<double, int> cases[] = {{1920, 3}, {1080, 2}, {900, 1}, {540, 1}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(ProductListViewModel::crossAxisCount(width, 1.5), columns) << width;
+}
+
 }  // namespace
 }  // namespace zelbo

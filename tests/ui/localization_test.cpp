@@ -26,6 +26,10 @@ const CatalogueEntry catalogue[] = {
     {"selectLanguageLabel", "Selecione o Idioma", "Seleccionar Idioma", "Select Language"},
     {"outOfServiceMessage", "Temporariamente fora de serviço", "Temporalmente fuera de servicio",
      "Temporarily out of service"},
+    // The welcome page's aids: the audio button's label, the "A+" button's name.
+    {"audioGuidanceButton", "Áudio", "Audio", "Audio"},
+    {"largerTextButton", "Letras maiores e alto contraste", "Letras más grandes y alto contraste",
+     "Larger text and high contrast"},
     {"categoriesTitle", "Categorias", "Categorías", "Categories"},
     {"searchHint", "Buscar", "Buscar", "Search"},
     {"retryButton", "Tentar Novamente", "Reintentar", "Retry"},

@@ -1,7 +1,9 @@
 // Every page of the shell, at the three window shapes the kiosk meets and in the three languages,
 // with a cart holding lines: no control covered at its edges, no text cut or drawn over another,
 // nothing in the accessible tree that is not drawn, and a role and a name for every drawn control.
-// One test per page walks the sizes and languages inside one shell, so the whole set stays short.
+// The customer pages again with larger text ("A+" on the welcome page: text 1.5 times larger, high
+// contrast) at the kiosk's two shapes. One test per page walks the sizes and languages inside one
+// shell, so the whole set stays short.
 #include "data/services/tef/tef_providers.h"
 #include "domain/fixtures.h"
 #include "tef/tef_test_support.h"
@@ -15,6 +17,8 @@
 #include <QJsonObject>
 #include <QProcessEnvironment>
 
+#include <span>
+
 namespace zelbo {
 namespace {
 
@@ -22,6 +26,10 @@ using test::ShellHarness;
 
 constexpr auto ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
 const QSize sizes[] = {{1080, 1920}, {1920, 1080}, {540, 960}};
+const QSize largerTextSizes[] = {{1080, 1920}, {1920, 1080}};
+
+// How the customer wants the pages: as they are, or with larger text.
+enum class Look { usual, largerText };
 const char* const languages[] = {"pt", "es", "en"};
 
 class PageChecks : public test::MenuScreenTest {
@@ -54,24 +62,28 @@ protected:
 
     bool start() { return _shell.window() || _shell.start(sizes[0]); }
 
-    // Back to the welcome page in `language`, as a customer picks it there.
+    // Back to the welcome page in `language` (and the look), as a customer picks them there.
     bool welcome(const char* language)
     {
         navigator()->finishOrder();
         return _shell.waitForPage(QStringLiteral("welcomePage"))
-               && _shell.click(QStringLiteral("languageButton_") + QLatin1String(language));
+               && _shell.click(QStringLiteral("languageButton_") + QLatin1String(language))
+               && (_look == Look::usual || _shell.click(QStringLiteral("largerTextButton")));
     }
 
     // The page as it is now, at every size; `still` must hold until the last check has run.
     void checkAtEverySize(const QString& page, const char* language,
                           const std::function<bool()>& still = [] { return true; })
     {
-        for (const QSize& size : sizes) {
+        const std::span<const QSize> shapes = _look == Look::usual ? std::span<const QSize>(sizes)
+                                                                   : std::span<const QSize>(largerTextSizes);
+        const char* look = _look == Look::usual ? "" : " with larger text";
+        for (const QSize& size : shapes) {
             _shell.resize(size.width(), size.height());
             ASSERT_TRUE(_shell.settle());
             QCoreApplication::processEvents();
             const QStringList faults = test::pageFaults(_shell.window());
-            EXPECT_TRUE(faults.isEmpty()) << page.toStdString() << " " << language << " " << size.width() << "x"
+            EXPECT_TRUE(faults.isEmpty()) << page.toStdString() << look << " " << language << " " << size.width() << "x"
                                           << size.height() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
         }
         ASSERT_TRUE(still()) << page.toStdString() << " " << language << ": the view changed before its checks ended";
@@ -93,9 +105,25 @@ protected:
 
     test::TefSimulator _simulator;
     std::vector<Subscription> _carts;
+    Look _look = Look::usual;
 };
 
-TEST_F(PageChecks, Welcome)
+// The customer pages, in the usual look and with larger text.
+class CustomerPageChecks : public PageChecks, public testing::WithParamInterface<Look> {
+protected:
+    void SetUp() override
+    {
+        PageChecks::SetUp();
+        _look = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Looks, CustomerPageChecks, testing::Values(Look::usual, Look::largerText),
+                         [](const testing::TestParamInfo<Look>& info) {
+                             return info.param == Look::usual ? "Usual" : "LargerText";
+                         });
+
+TEST_P(CustomerPageChecks, Welcome)
 {
     ASSERT_TRUE(start());
     for (const char* language : languages) {
@@ -104,7 +132,7 @@ TEST_F(PageChecks, Welcome)
     }
 }
 
-TEST_F(PageChecks, MenuAsLoadedAfterASearchAndInACategory)
+TEST_P(CustomerPageChecks, MenuAsLoadedAfterASearchAndInACategory)
 {
     ASSERT_TRUE(start());
     for (const char* language : languages) {
@@ -122,7 +150,7 @@ TEST_F(PageChecks, MenuAsLoadedAfterASearchAndInACategory)
     }
 }
 
-TEST_F(PageChecks, ProductDetail)
+TEST_P(CustomerPageChecks, ProductDetail)
 {
     ASSERT_TRUE(start());
     for (const char* language : languages) {
@@ -133,7 +161,7 @@ TEST_F(PageChecks, ProductDetail)
     }
 }
 
-TEST_F(PageChecks, CartAndItsConfirmation)
+TEST_P(CustomerPageChecks, CartAndItsConfirmation)
 {
     ASSERT_TRUE(start());
     for (const char* language : languages) {
@@ -149,7 +177,7 @@ TEST_F(PageChecks, CartAndItsConfirmation)
     }
 }
 
-TEST_F(PageChecks, EveryPaymentView)
+TEST_P(CustomerPageChecks, EveryPaymentView)
 {
     ASSERT_TRUE(start());
     for (const char* language : languages) {
@@ -166,6 +194,9 @@ TEST_F(PageChecks, EveryPaymentView)
             ASSERT_TRUE(welcome(language));
             ASSERT_TRUE(openPayment(language));
             _simulator.setScenario({{"scenario", "approved"}, {"delay", 4}});
+            // Tapped in portrait, where every method is in sight whatever the look.
+            _shell.resize(sizes[0].width(), sizes[0].height());
+            ASSERT_TRUE(_shell.settle());
             ASSERT_TRUE(_shell.click(QStringLiteral("paymentMethod_") + QLatin1String(wait.method)));
             ASSERT_TRUE(ShellHarness::waitUntil([&] { return shown(wait.view); }));
             checkAtEverySize(QString::fromLatin1(wait.view), language, [&] { return shown(wait.view); });
@@ -176,6 +207,8 @@ TEST_F(PageChecks, EveryPaymentView)
         ASSERT_TRUE(welcome(language));
         ASSERT_TRUE(openPayment(language));
         _simulator.setScenario({{"scenario", "refused"}, {"message", "SALDO INSUFICIENTE"}, {"delay", 0}});
+        _shell.resize(sizes[0].width(), sizes[0].height());
+        ASSERT_TRUE(_shell.settle());
         ASSERT_TRUE(_shell.click(QStringLiteral("paymentMethod_debit_card")));
         ASSERT_TRUE(ShellHarness::waitUntil([&] { return shown("paymentErrorView"); }));
         checkAtEverySize(QStringLiteral("payment error"), language);

@@ -71,6 +71,22 @@ bool productList(ShellHarness& shell)
               });
 }
 
+// The welcome page and the menu as a customer who tapped "A+" sees them: larger text, high contrast.
+bool largerTextHome(ShellHarness& shell)
+{
+    return home(shell) && shell.click(QStringLiteral("largerTextButton"));
+}
+
+bool largerTextProductList(ShellHarness& shell)
+{
+    return largerTextHome(shell) && shell.click(QStringLiteral("startOrderButton"))
+           && shell.waitForPage(QStringLiteral("productListScreen"))
+           && ShellHarness::waitUntil([&] {
+                  QQuickItem* grid = shell.find(QStringLiteral("productGrid"));
+                  return grid && grid->property("count").toInt() > 0;
+              });
+}
+
 // The detail of the first product of the menu that has a picture (else the first product).
 bool productDetail(ShellHarness& shell)
 {
@@ -297,6 +313,10 @@ int main(int argc, char* argv[])
         {"product-detail-landscape", {1920, 1080}, "pt", productDetail},
         {"product-list-es", {1080, 1920}, "es", productList},
         {"product-detail-es", {1080, 1920}, "es", productDetail},
+        {"welcome-larger-text", {1080, 1920}, "pt", largerTextHome},
+        {"welcome-larger-text-landscape", {1920, 1080}, "pt", largerTextHome},
+        {"product-list-larger-text", {1080, 1920}, "pt", largerTextProductList},
+        {"product-list-larger-text-landscape", {1920, 1080}, "pt", largerTextProductList},
         {"payment-selection", {1080, 1920}, "pt", paymentSelection},
         {"payment-card-waiting", {1080, 1920}, "pt", cardWaiting},
         {"payment-pix-waiting", {1080, 1920}, "pt", pixWaiting},

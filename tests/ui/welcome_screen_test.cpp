@@ -3,6 +3,7 @@
 #include "data/services/out_of_service/out_of_service_providers.h"
 #include "images/config_database.h"
 #include "support/fake_timers.h"
+#include "ui/app/customer_aids.h"
 #include "ui/app/navigator.h"
 #include "ui/core/themes/app_theme.h"
 #include "ui/core/themes/screen_scale.h"
@@ -273,11 +274,13 @@ TEST_F(WelcomeScreen, ScreenReadersReadEveryControlAndText)
         {"pt",
          {{QAccessible::StaticText, "Bem-vindo"}, {QAccessible::Button, "Iniciar Pedido"},
           {QAccessible::StaticText, "Selecione o Idioma"}, {QAccessible::Button, "PT"},
-          {QAccessible::Button, "EN"}, {QAccessible::Button, "ES"}}},
+          {QAccessible::Button, "EN"}, {QAccessible::Button, "ES"}, {QAccessible::Button, "Áudio"},
+          {QAccessible::Button, "Letras maiores e alto contraste"}}},
         {"en",
          {{QAccessible::StaticText, "Welcome"}, {QAccessible::Button, "Start Order"},
           {QAccessible::StaticText, "Select Language"}, {QAccessible::Button, "PT"},
-          {QAccessible::Button, "EN"}, {QAccessible::Button, "ES"}}},
+          {QAccessible::Button, "EN"}, {QAccessible::Button, "ES"}, {QAccessible::Button, "Audio"},
+          {QAccessible::Button, "Larger text and high contrast"}}},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.code);
@@ -309,10 +312,12 @@ TEST_F(WelcomeScreen, OutOfServiceShowsTheNoticeInPlaceOfTheStartButton)
     const struct {
         const char* code;
         const char* notice;
+        const char* audio;
+        const char* largerText;
     } languages[] = {
-        {"pt", "Temporariamente fora de serviço"},
-        {"en", "Temporarily out of service"},
-        {"es", "Temporalmente fuera de servicio"},
+        {"pt", "Temporariamente fora de serviço", "Áudio", "Letras maiores e alto contraste"},
+        {"en", "Temporarily out of service", "Audio", "Larger text and high contrast"},
+        {"es", "Temporalmente fuera de servicio", "Audio", "Letras más grandes y alto contraste"},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.code);
@@ -327,14 +332,17 @@ TEST_F(WelcomeScreen, OutOfServiceShowsTheNoticeInPlaceOfTheStartButton)
         }
         EXPECT_TRUE(seen.contains(qMakePair(QAccessible::StaticText, notice)));
         for (const auto& [role, name] : seen) {
-            EXPECT_TRUE(role != QAccessible::Button || name.size() == 2) << "only the language buttons: "
-                                                                         << name.toStdString();
+            EXPECT_TRUE(role != QAccessible::Button || name.size() == 2 || name == QString::fromUtf8(language.audio)
+                        || name == QString::fromUtf8(language.largerText))
+                << "only the language and aid buttons: " << name.toStdString();
         }
     }
     // A tap on the notice, or on the page around it, opens nothing; nor does the keyboard.
     ASSERT_TRUE(_shell.click(QStringLiteral("outOfServiceMessage")));
     _shell.click(_shell.find(QStringLiteral("welcomeTitle")));
-    _shell.key(Qt::Key_Tab);
+    // From the last language tapped (ES), past the two aid buttons, round to the first control.
+    for (int i = 0; i < 3; ++i)
+        _shell.key(Qt::Key_Tab);
     ASSERT_TRUE(_shell.focusedItem());
     EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("languageButton_pt"));
     _shell.key(Qt::Key_Return);
@@ -342,11 +350,107 @@ TEST_F(WelcomeScreen, OutOfServiceShowsTheNoticeInPlaceOfTheStartButton)
     EXPECT_EQ(_shell.depth(), 1);
     EXPECT_EQ(_shell.currentPage(), QStringLiteral("welcomePage"));
 
+    // The aids still answer, for the customer who wants to read the notice.
+    ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
+    EXPECT_TRUE(_shell.singleton<CustomerAids>("CustomerAids")->largerText());
+    ASSERT_TRUE(_shell.click(QStringLiteral("audioGuidanceButton")));
+    EXPECT_TRUE(_shell.singleton<CustomerAids>("CustomerAids")->audioGuidance());
+
     flag->set(false, OutOfServiceSource::backOffice);
     ASSERT_TRUE(_shell.waitForText(QStringLiteral("Iniciar Pedido")));
     EXPECT_TRUE(_shell.waitForTextGone(QStringLiteral("Temporariamente fora de serviço")));
     ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
     EXPECT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+}
+
+// "Áudio" turns audio guidance on (a second tap leaves it on); "A+" switches the larger text and the
+// high contrast on and off. Both last through the order, on every customer page but not on an
+// operator's, and the next customer finds the usual look.
+TEST_F(WelcomeScreen, AidButtonsLastUntilTheOrderEnds)
+{
+    ASSERT_TRUE(_shell.start(QSize(1080, 1920)));
+    auto* aids = _shell.singleton<CustomerAids>("CustomerAids");
+    auto* scale = _shell.singleton<ScreenScale>("ScreenScale");
+    auto* theme = _shell.singleton<AppTheme>("AppTheme");
+    auto fontOf = [&](const char* objectName) {
+        return _shell.find(QString::fromLatin1(objectName))->property("font").value<QFont>().pixelSize();
+    };
+    auto selectedOf = [&](const char* objectName) {
+        return _shell.find(QString::fromLatin1(objectName))->property("selected").toBool();
+    };
+    const int usualTitle = fontOf("welcomeTitle");
+    // Large enough for a finger on the kiosk's screen.
+    for (const char* name : {"audioGuidanceButton", "largerTextButton"}) {
+        QQuickItem* button = _shell.find(QString::fromLatin1(name));
+        ASSERT_TRUE(button && test::isShown(button)) << name;
+        EXPECT_GE(button->height(), 48) << name;
+        EXPECT_GE(button->width(), 48) << name;
+    }
+
+    ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
+    EXPECT_TRUE(aids->largerText());
+    EXPECT_TRUE(selectedOf("largerTextButton"));
+    EXPECT_EQ(aids->timeMultiplier(), 3);
+    EXPECT_DOUBLE_EQ(scale->textScale(), 1.5);
+    EXPECT_NEAR(fontOf("welcomeTitle"), usualTitle * 1.5, 1);
+    EXPECT_EQ(theme->targetTheme(), AppTheme::highContrastOf(theme->chosenTheme()));
+    // A tap by mistake is undone by the next.
+    ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
+    EXPECT_FALSE(aids->largerText());
+    EXPECT_EQ(fontOf("welcomeTitle"), usualTitle);
+    EXPECT_EQ(theme->targetTheme(), theme->chosenTheme());
+    ASSERT_TRUE(_shell.click(QStringLiteral("largerTextButton")));
+
+    ASSERT_TRUE(_shell.click(QStringLiteral("audioGuidanceButton")));
+    ASSERT_TRUE(_shell.click(QStringLiteral("audioGuidanceButton")));
+    EXPECT_TRUE(aids->audioGuidance());
+    EXPECT_TRUE(selectedOf("audioGuidanceButton"));
+
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    EXPECT_DOUBLE_EQ(scale->textScale(), 1.5);
+    EXPECT_TRUE(theme->highContrast());
+    // The operator's pages keep their usual look; back on the menu the customer's returns.
+    _shell.key(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("configScreen")));
+    EXPECT_DOUBLE_EQ(scale->textScale(), 1);
+    EXPECT_FALSE(theme->highContrast());
+    _shell.key(Qt::Key_Escape);
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    EXPECT_DOUBLE_EQ(scale->textScale(), 1.5);
+
+    _shell.singleton<Navigator>("Navigator")->finishOrder();
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    EXPECT_FALSE(aids->largerText());
+    EXPECT_FALSE(aids->audioGuidance());
+    EXPECT_EQ(aids->timeMultiplier(), 1);
+    EXPECT_DOUBLE_EQ(scale->textScale(), 1);
+    EXPECT_FALSE(selectedOf("largerTextButton"));
+    EXPECT_FALSE(selectedOf("audioGuidanceButton"));
+    EXPECT_EQ(fontOf("welcomeTitle"), usualTitle);
+    EXPECT_FALSE(theme->highContrast());
+    EXPECT_TRUE(ShellHarness::waitUntil([&] { return theme->theme() == theme->chosenTheme(); }));
+}
+
+// The aid buttons come after the languages in the reading order and answer Enter.
+TEST_F(WelcomeScreen, AidButtonsByKeyboard)
+{
+    ASSERT_TRUE(_shell.start());
+    auto* aids = _shell.singleton<CustomerAids>("CustomerAids");
+    for (int i = 0; i < 5; ++i)
+        _shell.key(Qt::Key_Tab);
+    ASSERT_TRUE(_shell.focusedItem());
+    EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("audioGuidanceButton"));
+    _shell.key(Qt::Key_Return);
+    EXPECT_TRUE(aids->audioGuidance());
+    _shell.key(Qt::Key_Tab);
+    EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("largerTextButton"));
+    EXPECT_TRUE(_shell.focusedItem()->property("visualFocus").toBool());
+    _shell.key(Qt::Key_Return);
+    EXPECT_TRUE(aids->largerText());
+    // Past the last one, round to the first.
+    _shell.key(Qt::Key_Tab);
+    EXPECT_EQ(_shell.focusedItem()->objectName(), QStringLiteral("startOrderButton"));
 }
 
 // A customer past the welcome page goes on; the next one finds the notice.

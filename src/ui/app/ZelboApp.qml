@@ -37,6 +37,16 @@ ApplicationWindow {
         value: 200
     }
 
+    // A customer who tapped "A+": text 1.5 times larger and the high-contrast colours on the
+    // customer pages until the order ends; the operator pages keep their usual look.
+    LargerTextLook {
+        objectName: "largerTextLook"
+        asked: CustomerAids.largerText
+        page: navigator.currentItem ? navigator.currentItem.objectName : ""
+        theme: AppTheme
+        scale: ScreenScale
+    }
+
     // The pages the navigation map pushes, by route name. The first frame needs only the welcome
     // page: the others are compiled once it is on the screen, one per turn of the event loop, so the
     // kiosk comes up as fast as its first page allows (a page asked for before then is compiled on

@@ -60,7 +60,7 @@ ZelboPage {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTrId("emptyCartHint")
-            color: NamedColors.grey600
+            color: AppTheme.extraColors.mutedText
             font.pixelSize: 32 * ScreenScale.sp
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -157,7 +157,7 @@ ZelboPage {
                     text: watcher.itemCountText
                     elide: Text.ElideRight
                     font.pixelSize: 32 * ScreenScale.sp
-                    color: NamedColors.grey700
+                    color: AppTheme.extraColors.softText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -297,7 +297,7 @@ ZelboPage {
                     text: card.model.observations
                     font.pixelSize: 26 * ScreenScale.sp
                     font.italic: true
-                    color: NamedColors.grey600
+                    color: AppTheme.extraColors.mutedText
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -350,7 +350,7 @@ ZelboPage {
                             visible: card.model.quantity > 1
                             text: card.model.unitPriceText
                             font.pixelSize: 24 * ScreenScale.sp
-                            color: NamedColors.grey600
+                            color: AppTheme.extraColors.mutedText
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -363,7 +363,7 @@ ZelboPage {
                 objectName: "cartLineRemove_" + card.index
                 glyph: Icons.close
                 name: qsTrId("removeItemTooltip")
-                color: NamedColors.grey600
+                color: AppTheme.extraColors.mutedText
                 onClicked: watcher.removeItem(card.model.id)
             }
         }

@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Zelbo
 
-// A short message at the bottom of the window for four seconds, green or red.
+// A short message at the bottom of the window for four seconds (three times as long while a
+// customer's aids are on), green or red.
 Popup {
     id: snack
     property alias text: message.text
     property color tint: NamedColors.green700
+    // How long a message stays, ms.
+    readonly property int closesAfter: hideTimer.waitTime
 
     // Replaces whatever is shown and starts the four seconds again.
     function show(messageText, colour) {
@@ -38,9 +41,10 @@ Popup {
         Accessible.name: text
     }
 
-    Timer {
+    ClosingTimer {
         id: hideTimer
         interval: 4000
+        multiplier: CustomerAids.timeMultiplier
         onTriggered: snack.close()
     }
 }

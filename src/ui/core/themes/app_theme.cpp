@@ -5,6 +5,10 @@
 #include <QMetaProperty>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace zelbo {
 namespace {
 
@@ -12,6 +16,28 @@ const QColor errorRed(0xF4, 0x43, 0x36);
 const QColor textDark(0x21, 0x21, 0x21);
 const QColor textGrey(0x75, 0x75, 0x75);
 const QColor white(0xFF, 0xFF, 0xFF);
+const QColor black(0x00, 0x00, 0x00);
+
+// The fixed shades of the usual themes (Material's grey 600 and 700, green 800, red 800 and 600).
+ExtraColors usualExtraColors()
+{
+    ExtraColors e;
+    e.mutedText = QColor(0x75, 0x75, 0x75);
+    e.softText = QColor(0x61, 0x61, 0x61);
+    e.success = QColor(0x2E, 0x7D, 0x32);
+    e.failure = QColor(0xC6, 0x28, 0x28);
+    e.badge = QColor(0xE5, 0x39, 0x35);
+    e.onBadge = white;
+    e.veil = QColor::fromRgbF(0, 0, 0, 0.2f);
+    return e;
+}
+
+// Tones of the high-contrast theme (CIE L*): 25 and below is at least 11:1 against white, whatever
+// the hue; 30 (borders and the unavailable button) is 9:1; 95 is a background black text reads on.
+constexpr double darkTone = 25;
+constexpr double mutedTone = 20;
+constexpr double borderTone = 30;
+constexpr double paleTone = 95;
 
 // A radius larger than any control: Qt Quick clamps it to half the height, a fully rounded end.
 constexpr qreal fullyRounded = 1000;
@@ -99,7 +125,7 @@ QFont TextStyle::font() const
     return f;
 }
 
-AppTheme::AppTheme(QObject* parent) : QObject(parent), _theme(lightTheme()), _target(_theme) {}
+AppTheme::AppTheme(QObject* parent) : QObject(parent), _theme(lightTheme()), _target(_theme), _chosen(_theme) {}
 
 ThemeData AppTheme::fromBranding(const BrandingConfig& config)
 {
@@ -132,11 +158,169 @@ ThemeData AppTheme::darkTheme()
     t.input.errorBorderColor = t.colorScheme.error;
     t.chip.backgroundColor = t.colorScheme.surface;
     t.chip.selectedColor = t.colorScheme.secondaryContainer;
+    t.extraColors = usualExtraColors();
     return t;
+}
+
+ThemeData AppTheme::highContrastOf(const ThemeData& theme)
+{
+    ThemeData t = theme;
+    const CorePalette p = CorePalette::fromSeed(theme.colorScheme.primary, errorRed);
+    const TonalPalette secondary = TonalPalette::of(theme.colorScheme.secondary);
+    const TonalPalette green = TonalPalette::of(QColor(0x2E, 0x7D, 0x32));
+
+    ColorScheme& s = t.colorScheme;
+    s.dark = false;
+    s.primary = p.primary.tone(darkTone);
+    s.onPrimary = white;
+    s.primaryContainer = p.primary.tone(paleTone);
+    s.onPrimaryContainer = black;
+    s.secondary = secondary.tone(darkTone);
+    s.onSecondary = white;
+    s.secondaryContainer = secondary.tone(paleTone);
+    s.onSecondaryContainer = black;
+    s.tertiary = p.tertiary.tone(darkTone);
+    s.onTertiary = white;
+    s.tertiaryContainer = p.tertiary.tone(paleTone);
+    s.onTertiaryContainer = black;
+    s.error = p.error.tone(darkTone);
+    s.onError = white;
+    s.errorContainer = p.error.tone(paleTone);
+    s.onErrorContainer = black;
+    s.background = white;
+    s.onBackground = black;
+    s.surface = white;
+    s.onSurface = black;
+    s.surfaceVariant = p.neutralVariant.tone(paleTone);
+    s.onSurfaceVariant = black;
+    s.outline = black;
+    s.outlineVariant = p.neutralVariant.tone(borderTone);
+    s.shadow = black;
+    s.scrim = black;
+    s.inverseSurface = black;
+    s.onInverseSurface = white;
+    s.inversePrimary = p.primary.tone(paleTone);
+    s.surfaceTint = s.primary;
+
+    t.pageBackground = white;
+    const QMetaObject& styles = TextTheme::staticMetaObject;
+    for (int i = styles.propertyOffset(); i < styles.propertyCount(); ++i) {
+        const QMetaProperty property = styles.property(i);
+        TextStyle style = property.readOnGadget(&t.textTheme).value<TextStyle>();
+        style.color = black;
+        property.writeOnGadget(&t.textTheme, QVariant::fromValue(style));
+    }
+    t.appBar.backgroundColor = s.primary;
+    t.appBar.foregroundColor = white;
+    t.input.fillColor = white;
+    t.input.borderColor = black;
+    t.input.focusedBorderColor = s.primary;
+    t.input.errorBorderColor = s.error;
+    t.chip.backgroundColor = white;
+    t.chip.selectedColor = s.primary;
+
+    t.extraColors.mutedText = p.neutral.tone(mutedTone);
+    t.extraColors.softText = p.neutral.tone(mutedTone);
+    t.extraColors.success = green.tone(darkTone);
+    t.extraColors.failure = s.error;
+    t.extraColors.badge = s.error;
+    t.extraColors.onBadge = white;
+    t.extraColors.veil = QColor::fromRgbF(0, 0, 0, 0.8f);
+    return t;
+}
+
+QColor AppTheme::over(const QColor& top, const QColor& bottom)
+{
+    const float a = top.alphaF();
+    auto mix = [a](float t, float b) { return t * a + b * (1 - a); };
+    return QColor::fromRgbF(mix(top.redF(), bottom.redF()), mix(top.greenF(), bottom.greenF()),
+                            mix(top.blueF(), bottom.blueF()));
+}
+
+qreal AppTheme::contrastRatio(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QList<AppTheme::ColorPair> AppTheme::textPairs(const ThemeData& t)
+{
+    const ColorScheme& s = t.colorScheme;
+    const ExtraColors& e = t.extraColors;
+    QList<ColorPair> pairs;
+    // Texts drawn on the cards, panels and sheets (surface) and on the page itself.
+    const std::pair<const char*, QColor> onPage[] = {
+        {"onSurface", s.onSurface},         {"onSurfaceVariant", s.onSurfaceVariant},
+        {"onBackground", s.onBackground},   {"primary", s.primary},
+        {"secondary", s.secondary},         {"tertiary", s.tertiary},
+        {"error", s.error},                 {"mutedText", e.mutedText},
+        {"softText", e.softText},           {"success", e.success},
+        {"failure", e.failure},
+    };
+    for (const auto& [name, colour] : onPage) {
+        pairs.append(ColorPair{QString::fromLatin1(name) + QStringLiteral(" on surface"), colour, s.surface});
+        pairs.append(ColorPair{QString::fromLatin1(name) + QStringLiteral(" on page"), colour, t.pageBackground});
+    }
+    const QMetaObject& styles = TextTheme::staticMetaObject;
+    for (int i = styles.propertyOffset(); i < styles.propertyCount(); ++i) {
+        const QMetaProperty property = styles.property(i);
+        const QColor colour = property.readOnGadget(&t.textTheme).value<TextStyle>().color;
+        pairs.append(ColorPair{QString::fromLatin1(property.name()) + QStringLiteral(" on surface"), colour, s.surface});
+        pairs.append(ColorPair{QString::fromLatin1(property.name()) + QStringLiteral(" on page"), colour, t.pageBackground});
+    }
+    // Filled things and the texts on them.
+    pairs.append(ColorPair{QStringLiteral("onPrimary on primary"), s.onPrimary, s.primary});
+    pairs.append(ColorPair{QStringLiteral("onSecondary on secondary"), s.onSecondary, s.secondary});
+    pairs.append(ColorPair{QStringLiteral("onError on error"), s.onError, s.error});
+    pairs.append(ColorPair{QStringLiteral("onPrimaryContainer on primaryContainer"), s.onPrimaryContainer, s.primaryContainer});
+    pairs.append(ColorPair{QStringLiteral("onSecondaryContainer on secondaryContainer"), s.onSecondaryContainer,
+                  s.secondaryContainer});
+    pairs.append(ColorPair{QStringLiteral("onSurface on surfaceVariant"), s.onSurface, s.surfaceVariant});
+    pairs.append(ColorPair{QStringLiteral("onBadge on badge"), e.onBadge, e.badge});
+    pairs.append(ColorPair{QStringLiteral("app bar"), t.appBar.foregroundColor, t.appBar.backgroundColor});
+    // The add button of a product that cannot be added.
+    pairs.append(ColorPair{QStringLiteral("onPrimary on outlineVariant"), s.onPrimary, s.outlineVariant});
+    // Search and observation fields.
+    pairs.append(ColorPair{QStringLiteral("onSurface on input"), s.onSurface, t.input.fillColor});
+    pairs.append(ColorPair{QStringLiteral("onSurfaceVariant on input"), s.onSurfaceVariant, t.input.fillColor});
+    // The selected category, the payment's total and the detail's type badge: a colour over its
+    // own 10 % tint.
+    const std::pair<const char*, QColor> tinted[] = {
+        {"primary", s.primary}, {"secondary", s.secondary}, {"tertiary", s.tertiary}};
+    for (const auto& [name, colour] : tinted) {
+        const QColor tint = QColor::fromRgbF(colour.redF(), colour.greenF(), colour.blueF(), 0.1f);
+        pairs.append(ColorPair{QString::fromLatin1(name) + QStringLiteral(" on its tint"), colour, over(tint, s.surface)});
+    }
+    // The welcome page: white texts over the veil over the lightest picture there can be, and the
+    // start button's primary label on white.
+    pairs.append(ColorPair{QStringLiteral("white on the veiled picture"), white, over(e.veil, white)});
+    pairs.append(ColorPair{QStringLiteral("primary on white"), s.primary, white});
+    return pairs;
 }
 
 void AppTheme::setTheme(const ThemeData& theme)
 {
+    _chosen = theme;
+    _retarget();
+}
+
+void AppTheme::setHighContrast(bool on)
+{
+    if (on == _highContrast)
+        return;
+    _highContrast = on;
+    emit highContrastChanged();
+    _retarget();
+}
+
+void AppTheme::_retarget()
+{
+    const ThemeData theme = _highContrast ? highContrastOf(_chosen) : _chosen;
     if (theme == _target)
         return;
     _target = theme;
@@ -220,6 +404,7 @@ ThemeData AppTheme::lerp(const ThemeData& from, const ThemeData& to, qreal t)
     out.appBar = blendColours(from.appBar, to.appBar, t);
     out.input = blendColours(from.input, to.input, t);
     out.chip = blendColours(from.chip, to.chip, t);
+    out.extraColors = blendColours(from.extraColors, to.extraColors, t);
     return out;
 }
 
@@ -298,6 +483,7 @@ ThemeData AppTheme::_buildLightTheme(const QColor& primary, const QColor& second
     t.chip.verticalPadding = 8;
     t.chip.radius = 8;
     t.chip.labelSize = 14;
+    t.extraColors = usualExtraColors();
     return t;
 }
 

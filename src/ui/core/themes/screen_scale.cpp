@@ -1,5 +1,7 @@
 #include "ui/core/themes/screen_scale.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace zelbo {
@@ -49,14 +51,25 @@ void ScreenScale::setWindowHeight(qreal height)
     _update(_windowWidth, height);
 }
 
+void ScreenScale::setTextScale(qreal scale)
+{
+    if (scale <= 0 || qFuzzyCompare(scale, _textScale))
+        return;
+    _textScale = scale;
+    emit textSizeChanged();
+}
+
 void ScreenScale::_update(qreal width, qreal height)
 {
     if (width == _windowWidth && height == _windowHeight)
         return;
     _windowWidth = width;
     _windowHeight = height;
+    const qreal spBefore = _factors.sp;
     _factors = factorsFor(width, height);
     emit windowSizeChanged();
+    if (_factors.sp != spBefore)
+        emit textSizeChanged();
 }
 
 }  // namespace zelbo

@@ -27,7 +27,9 @@ class ScreenScale : public QObject {
     Q_PROPERTY(qreal windowHeight READ windowHeight WRITE setWindowHeight NOTIFY windowSizeChanged)
     Q_PROPERTY(qreal w READ w NOTIFY windowSizeChanged)
     Q_PROPERTY(qreal h READ h NOTIFY windowSizeChanged)
-    Q_PROPERTY(qreal sp READ sp NOTIFY windowSizeChanged)
+    Q_PROPERTY(qreal sp READ sp NOTIFY textSizeChanged)
+    // 1, or 1.5 while a customer who asked for larger text is on a customer page: sp is multiplied by it.
+    Q_PROPERTY(qreal textScale READ textScale WRITE setTextScale NOTIFY textSizeChanged)
     Q_PROPERTY(qreal r READ r NOTIFY windowSizeChanged)
     Q_PROPERTY(WidthClass widthClass READ widthClass NOTIFY windowSizeChanged)
     Q_PROPERTY(QString widthClassName READ widthClassName NOTIFY windowSizeChanged)
@@ -55,13 +57,18 @@ public:
 
     qreal w() const { return _factors.w; }
     qreal h() const { return _factors.h; }
-    qreal sp() const { return _factors.sp; }
+    // Font sizes: the window's factor times textScale.
+    qreal sp() const { return _factors.sp * _textScale; }
+    qreal textScale() const { return _textScale; }
+    void setTextScale(qreal scale);
     qreal r() const { return _factors.r; }
     WidthClass widthClass() const { return widthClassFor(_windowWidth); }
     QString widthClassName() const { return nameOf(widthClass()); }
 
 signals:
     void windowSizeChanged();
+    // sp changed: the window's width or the text scale.
+    void textSizeChanged();
 
 private:
     void _update(qreal width, qreal height);
@@ -69,6 +76,7 @@ private:
     qreal _windowWidth = designWidth;
     qreal _windowHeight = designHeight;
     ScaleFactors _factors{1, 1, 1, 1};
+    qreal _textScale = 1;
 };
 
 }  // namespace zelbo

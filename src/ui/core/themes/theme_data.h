@@ -266,6 +266,37 @@ public:
     bool operator==(const SheetStyle&) const = default;
 };
 
+// The colours the customer pages use besides the scheme's roles: muted texts, success and failure,
+// the red count badge, and the veil over the welcome picture. Fixed shades in the usual themes; dark
+// enough to read in the high-contrast one.
+struct ExtraColors {
+    Q_GADGET
+    QML_VALUE_TYPE(extraColors)
+    // Secondary texts (a count, a note under a title).
+    Q_PROPERTY(QColor mutedText MEMBER mutedText)
+    // Texts between the main and the muted ones (observations, prices of options).
+    Q_PROPERTY(QColor softText MEMBER softText)
+    // An approved payment; a refused one.
+    Q_PROPERTY(QColor success MEMBER success)
+    Q_PROPERTY(QColor failure MEMBER failure)
+    // The count badge and its number.
+    Q_PROPERTY(QColor badge MEMBER badge)
+    Q_PROPERTY(QColor onBadge MEMBER onBadge)
+    // Drawn over the welcome picture, under its white texts.
+    Q_PROPERTY(QColor veil MEMBER veil)
+
+public:
+    QColor mutedText;
+    QColor softText;
+    QColor success;
+    QColor failure;
+    QColor badge;
+    QColor onBadge;
+    QColor veil;
+
+    bool operator==(const ExtraColors&) const = default;
+};
+
 // A whole theme: colour scheme, page background, text styles and the component settings.
 struct ThemeData {
     ColorScheme colorScheme;
@@ -279,6 +310,7 @@ struct ThemeData {
     InputStyle input;
     ChipStyle chip;
     SheetStyle sheets;
+    ExtraColors extraColors;
 
     bool operator==(const ThemeData&) const = default;
 };

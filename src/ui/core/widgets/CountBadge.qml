@@ -10,14 +10,14 @@ Rectangle {
     width: implicitWidth
     height: implicitHeight
     radius: height / 2
-    color: NamedColors.red600
+    color: AppTheme.extraColors.badge
     Accessible.ignored: true
 
     Text {
         id: label
         anchors.centerIn: parent
         text: parent.count
-        color: "white"
+        color: AppTheme.extraColors.onBadge
         font.bold: true
         font.pixelSize: parent.height * 0.6
         Accessible.ignored: true

@@ -18,7 +18,8 @@ ToolBar {
     Material.background: AppTheme.appBar.backgroundColor
     Material.foreground: AppTheme.appBar.foregroundColor
     Material.elevation: AppTheme.appBar.elevation
-    implicitHeight: Math.max(56, 140 * ScreenScale.h)
+    // The design's height, or the title's with a margin where larger text needs more.
+    implicitHeight: Math.max(56, 140 * ScreenScale.h, titleLabel.implicitHeight + 8 * ScreenScale.h)
 
     RowLayout {
         id: ends

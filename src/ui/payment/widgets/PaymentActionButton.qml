@@ -27,6 +27,9 @@ Button {
         color: button.outlined ? button.fillColor : "white"
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        // Two lines where larger text leaves no room for one.
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
         elide: Text.ElideRight
         Accessible.ignored: true
     }

@@ -13,7 +13,7 @@ Flickable {
     id: view
 
     required property PaymentWatcher payment
-    readonly property color red: NamedColors.red800
+    readonly property color red: AppTheme.extraColors.failure
 
     objectName: "paymentErrorView"
     contentWidth: width

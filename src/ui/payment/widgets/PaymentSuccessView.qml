@@ -12,7 +12,7 @@ Flickable {
     id: view
 
     required property PaymentWatcher payment
-    readonly property color green: NamedColors.green800
+    readonly property color green: AppTheme.extraColors.success
 
     objectName: "paymentSuccessView"
     contentWidth: width
@@ -67,7 +67,7 @@ Flickable {
             text: qsTrId("simulatedPaymentNotice")
             font.pixelSize: 28 * ScreenScale.sp
             font.italic: true
-            color: NamedColors.grey600
+            color: AppTheme.extraColors.mutedText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -66,7 +66,7 @@ Flickable {
             wrapMode: Text.Wrap
             text: layout.payment.statusMessage
             font.pixelSize: 28 * ScreenScale.sp
-            color: NamedColors.grey600
+            color: AppTheme.extraColors.mutedText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }

@@ -6,6 +6,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelbo {
 
 ProductListViewModel::ProductListViewModel(QString languageCode, std::shared_ptr<ProductRepository> repository,
@@ -150,13 +153,12 @@ std::vector<Product> ProductListViewModel::_applySearch(std::vector<Product> pro
     return products;
 }
 
-int ProductListViewModel::crossAxisCount(double windowWidth)
+int ProductListViewModel::crossAxisCount(double windowWidth, double textScale)
 {
-    if (windowWidth > 1200)
-        return 4;
-    if (windowWidth > 900)
-        return 3;
-    return 2;
+    const int usual = windowWidth > 1200 ? 4 : windowWidth > 900 ? 3 : 2;
+    if (textScale <= 1)
+        return usual;
+    return std::max(1, static_cast<int>(std::lround(usual / textScale)));
 }
 
 void ProductListViewModel::_publish(AsyncValue<ProductListState> next)

@@ -44,8 +44,9 @@ public:
     // The same as searching for the empty text.
     QCoro::Task<> clearSearch();
 
-    // The number of grid columns for a window `windowWidth` logical pixels wide.
-    static int crossAxisCount(double windowWidth);
+    // The number of grid columns for a window `windowWidth` logical pixels wide; text `textScale`
+    // times larger takes fewer, wider cards (their texts grow with their width), never fewer than one.
+    static int crossAxisCount(double windowWidth, double textScale = 1);
 
 signals:
     void stateChanged();

@@ -53,8 +53,11 @@ public:
     Q_INVOKABLE void searchProducts(const QString& query);
     Q_INVOKABLE void clearSearch();
     Q_INVOKABLE void refresh();
-    // Grid columns for a window this many logical pixels wide.
-    Q_INVOKABLE static int columnCount(double windowWidth) { return ProductListViewModel::crossAxisCount(windowWidth); }
+    // Grid columns for a window this many logical pixels wide, with text this many times larger.
+    Q_INVOKABLE static int columnCount(double windowWidth, double textScale = 1)
+    {
+        return ProductListViewModel::crossAxisCount(windowWidth, textScale);
+    }
 
 signals:
     void languageCodeChanged();

@@ -50,14 +50,14 @@ ZelboPage {
                 width: Math.max(height, badgeText.implicitWidth + 10 * ScreenScale.w)
                 height: Math.max(16, 32 * ScreenScale.r)
                 radius: height / 2
-                color: NamedColors.red600
+                color: AppTheme.extraColors.badge
 
                 Label {
                     id: badgeText
                     objectName: "detailCartBadgeText"
                     anchors.centerIn: parent
                     text: detailWatcher.cartBadgeText
-                    color: "white"
+                    color: AppTheme.extraColors.onBadge
                     // Sized with the badge (a landscape window's font scale would outgrow it).
                     font.pixelSize: Math.max(10, 20 * ScreenScale.r)
                     font.bold: true
@@ -118,6 +118,9 @@ ZelboPage {
         spacing: 12 * ScreenScale.h
 
         Label {
+            // Wraps rather than widening the column (larger text in landscape).
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
             text: qsTrId("customizationOptionsTitle")
             font.pixelSize: 30 * ScreenScale.sp
             font.bold: true
@@ -146,7 +149,7 @@ ZelboPage {
                     text: "As opções de personalização serão carregadas do banco de dados"
                     wrapMode: Text.Wrap
                     font.pixelSize: 22 * ScreenScale.sp
-                    color: NamedColors.grey700
+                    color: AppTheme.extraColors.softText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
@@ -230,7 +233,8 @@ ZelboPage {
         objectName: "detailBottomBar"
         // The bar's texts scale with the bar's own width: in landscape it has three fifths of the
         // window, and the window's font scale would not leave room for the add button's label.
-        readonly property real textScale: Math.min(ScreenScale.sp, width / 1080)
+        // Larger text grows them by the same factor.
+        readonly property real textScale: Math.min(ScreenScale.sp, width / 1080 * ScreenScale.textScale)
         implicitHeight: barRow.implicitHeight + 40 * ScreenScale.h
         color: AppTheme.colorScheme.surface
 
@@ -318,8 +322,13 @@ ZelboPage {
                         font.pixelSize: 28 * bar.textScale
                         font.bold: true
                         color: AppTheme.colorScheme.onPrimary
+                        // Two lines where larger text leaves no room for one.
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
                         elide: Text.ElideRight
-                        Layout.maximumWidth: addButton.availableWidth - addPrice.implicitWidth - 16 * ScreenScale.w
+                        horizontalAlignment: Text.AlignHCenter
+                        // What the price and the row's three gaps leave.
+                        Layout.maximumWidth: addButton.availableWidth - addPrice.implicitWidth - 3 * 16 * ScreenScale.w
                         Accessible.ignored: true
                     }
                     Label {

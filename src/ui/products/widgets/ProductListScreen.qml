@@ -142,7 +142,7 @@ ZelboPage {
                         Layout.alignment: Qt.AlignHCenter
                         text: "Nenhum produto encontrado"
                         font.pixelSize: 28 * ScreenScale.sp
-                        color: NamedColors.grey600
+                        color: AppTheme.extraColors.mutedText
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -155,8 +155,9 @@ ZelboPage {
                     readonly property real margin: 24 * ScreenScale.w
                     readonly property real columnGap: 20 * ScreenScale.w
                     readonly property real rowGap: 20 * ScreenScale.h
-                    // From the whole window's logical width, not this area's.
-                    readonly property int columns: list.columnCount(ScreenScale.windowWidth)
+                    // From the whole window's logical width, not this area's; larger text takes
+                    // fewer, wider cards.
+                    readonly property int columns: list.columnCount(ScreenScale.windowWidth, ScreenScale.textScale)
                     readonly property real cardWidth: (productArea.width - 2 * margin - (columns - 1) * columnGap) / columns
 
                     visible: count > 0

@@ -2,10 +2,11 @@ import QtQuick
 import Zelbo
 
 // The welcome screen's veil over its background: the layers behind blurred (Gaussian, 3 units)
-// and tinted with black at 20 %. The software renderer has no shader effects: there the veil is
-// the tint alone. The blur's module and shaders are loaded and compiled when it is first made (tens
-// of milliseconds), so it joins once the window has shown its first frame: the kiosk comes up with
-// the tint, and the blur follows on the next frames. Used by WelcomeScreen only.
+// and tinted with black at 20 % (80 % in the high-contrast colours, for the white texts on it).
+// The software renderer has no shader effects: there the veil is the tint alone. The blur's module
+// and shaders are loaded and compiled when it is first made (tens of milliseconds), so it joins once
+// the window has shown its first frame: the kiosk comes up with the tint, and the blur follows on
+// the next frames. Used by WelcomeScreen only.
 Item {
     id: veil
 
@@ -36,6 +37,6 @@ Item {
     Rectangle {
         objectName: "welcomeTint"
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.2)
+        color: AppTheme.extraColors.veil
     }
 }

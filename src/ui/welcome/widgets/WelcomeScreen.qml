@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import Zelbo
 
 // The page at the bottom of the stack, waiting for the next customer: the shop's picture behind a
-// soft veil, its logo, the welcome title, the start button and the three language buttons. Out of
-// service, a notice stands where the start button was, and nothing on the page starts an order.
+// soft veil, its logo, the welcome title, the start button, the three language buttons and the
+// customer's aids ("Áudio", "A+"). Out of service, a notice stands where the start button was, and
+// nothing on the page starts an order.
 Page {
     id: page
     objectName: "welcomePage"
@@ -20,14 +21,13 @@ Page {
         objectName: "outOfServiceModel"
     }
 
-    // The language buttons: white outline; the selected one filled white with the primary colour.
-    component LanguageButton: Button {
-        id: languageButton
+    // The page's small buttons (languages and aids): white outline; filled white with the primary
+    // colour while selected.
+    component OutlineButton: Button {
+        id: outlineButton
 
-        property string code
-        readonly property bool selected: Language.code === code
+        property bool selected: false
 
-        objectName: "languageButton_" + code
         flat: true
         leftPadding: 40 * ScreenScale.w
         rightPadding: 40 * ScreenScale.w
@@ -42,12 +42,11 @@ Page {
         Accessible.name: text
         Accessible.checkable: true
         Accessible.checked: selected
-        onClicked: Language.select(code)
 
         contentItem: Text {
-            text: languageButton.text
-            font: languageButton.font
-            color: languageButton.selected ? AppTheme.colorScheme.primary : "white"
+            text: outlineButton.text
+            font: outlineButton.font
+            color: outlineButton.selected ? AppTheme.colorScheme.primary : "white"
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Accessible.ignored: true
@@ -56,7 +55,7 @@ Page {
             implicitWidth: 64
             implicitHeight: 36
             radius: AppTheme.outlinedButton.radius * ScreenScale.r
-            color: languageButton.selected ? "white" : "transparent"
+            color: outlineButton.selected ? "white" : "transparent"
             border.width: 2
             border.color: "white"
         }
@@ -64,6 +63,14 @@ Page {
         FocusFrame {
             cornerRadius: AppTheme.outlinedButton.radius * ScreenScale.r
         }
+    }
+
+    component LanguageButton: OutlineButton {
+        property string code
+
+        objectName: "languageButton_" + code
+        selected: Language.code === code
+        onClicked: Language.select(code)
     }
 
     background: Item {
@@ -212,6 +219,33 @@ Page {
             LanguageButton {
                 text: "ES"
                 code: "es"
+            }
+        }
+
+        Item {
+            width: 1
+            height: 40 * ScreenScale.h
+        }
+
+        // This customer's aids, until the order ends: speech ("Áudio") and larger text with high
+        // contrast ("A+"). Out of service they stay, as the languages do.
+        Row {
+            objectName: "customerAidButtons"
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 20 * ScreenScale.w
+
+            OutlineButton {
+                objectName: "audioGuidanceButton"
+                text: qsTrId("audioGuidanceButton")
+                selected: CustomerAids.audioGuidance
+                onClicked: CustomerAids.audioGuidance = true
+            }
+            OutlineButton {
+                objectName: "largerTextButton"
+                text: "A+"
+                selected: CustomerAids.largerText
+                Accessible.name: qsTrId("largerTextButton")
+                onClicked: CustomerAids.largerText = !CustomerAids.largerText
             }
         }
     }
