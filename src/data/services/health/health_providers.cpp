@@ -21,10 +21,10 @@ std::shared_ptr<HealthReporter> startHealthReporter(ProviderContainer& container
     auto reporter = makeSharedQObject<HealthReporter>(
         [sources] { return sources->collect(); },
         [nats, subject](nlohmann::ordered_json report) -> QCoro::Task<bool> {
-            const auto service = nats.lock();
-            if (!service || !service->isReady())
+            const auto connection = nats.lock();
+            if (!connection || !connection->isReady())
                 co_return false;
-            auto sending = service->sendReport(subject, std::move(report));
+            auto sending = connection->sendReport(subject, std::move(report));
             co_await sending;
             co_return true;
         },

@@ -55,8 +55,8 @@ TextStyle style(qreal size, int weight, const QColor& color)
 ColorScheme schemeFromSeed(const QColor& seed, bool dark)
 {
     const CorePalette p = CorePalette::fromSeed(seed, errorRed);
-    auto tone = [dark](const TonalPalette& palette, int lightTone, int darkTone) {
-        return palette.tone(dark ? darkTone : lightTone);
+    auto tone = [dark](const TonalPalette& palette, int lightSchemeTone, int darkSchemeTone) {
+        return palette.tone(dark ? darkSchemeTone : lightSchemeTone);
     };
     ColorScheme s;
     s.dark = dark;
