@@ -165,6 +165,7 @@ protected:
         const auto before = online.events()->handledCount();
         for (const auto& [subject, payload] : events)
             backOffice->publish(subject, payload);
+        published += events.size();
         ASSERT_TRUE(QTest::qWaitFor([&] { return online.events()->handledCount() >= before + events.size(); },
                                     30000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return online.events()->isIdle(); }, 10000));
@@ -175,13 +176,17 @@ protected:
         return backOffice->jetStream(QStringLiteral("CONSUMER.INFO.") + kStream + u'.' + kKiosk);
     }
 
-    // Until the consumer has nothing left to deliver and every delivered event is acknowledged.
+    // Until the consumer has nothing left to deliver and every delivered event is acknowledged. The
+    // live subscriber may see an event before the stream has stored it: the acknowledged sequence
+    // must also have reached every event published (one stream sequence each).
     void waitCaughtUp()
     {
         const bool caughtUp = QTest::qWaitFor(
             [&] {
                 const QJsonObject info = consumer();
-                return info.value(QStringLiteral("num_pending")).toInteger() == 0
+                const qint64 acknowledged =
+                    info.value(QStringLiteral("ack_floor")).toObject().value(QStringLiteral("stream_seq")).toInteger();
+                return acknowledged >= qint64(published) && info.value(QStringLiteral("num_pending")).toInteger() == 0
                        && info.value(QStringLiteral("num_ack_pending")).toInteger() == 0
                        && away.events()->isIdle();
             },
@@ -191,6 +196,7 @@ protected:
 
     NatsServer server;
     std::unique_ptr<RawNatsClient> backOffice;
+    std::size_t published = 0;  // events published to the stream's subjects in this test
     Kiosk online;
     Kiosk away;
     std::unique_ptr<NatsService> reference;
