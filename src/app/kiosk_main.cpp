@@ -18,6 +18,7 @@
 #include "data/services/health/kiosk_activity.h"
 #include "data/services/tef/tef_providers.h"
 #include "ui/app/customer_aids.h"
+#include "ui/app/language.h"
 #include "ui/app/navigator.h"
 #include "ui/core/widgets/image_cache_network_factory.h"
 
@@ -148,6 +149,9 @@ int runKiosk(int argc, char* argv[], const KioskHooks& hooks)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     zelbo::ProviderScope::attach(engine, container);
     engine.setNetworkAccessManagerFactory(&networkFactory);
+    // Portuguese texts before the first page is made: every text, and every accessible name bound
+    // to one, starts in the language on screen.
+    zelbo::Language::apply(QString::fromLatin1(zelbo::Language::defaultCode));
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Zelbo/ui/app/ZelboApp.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
