@@ -78,7 +78,9 @@ void NatsServer::start(int port)
         _port = port;
     QStringList args{QStringLiteral("-a"), QStringLiteral("127.0.0.1"),
                      QStringLiteral("-p"), _port ? QString::number(_port) : QStringLiteral("-1"),
-                     QStringLiteral("-m"), QStringLiteral("-1"),
+                     // Started again, the server keeps its monitoring port too: a new one from the
+                     // system could be the client port just freed, which the server then cannot take.
+                     QStringLiteral("-m"), _monitorPort ? QString::number(_monitorPort) : QStringLiteral("-1"),
                      QStringLiteral("--ports_file_dir"), _portsDir.path()};
     if (_token)
         args << QStringLiteral("--auth") << *_token;
