@@ -120,6 +120,29 @@ TEST_F(OrderJetStreamTest, WithoutAnOrdersStreamOrdersArePublishedAsBefore)
     EXPECT_TRUE(log.contains("✅ Order " + order.orderNumber().toStdString() + " published to NATS"));
 }
 
+// A stream the kiosk did not find when it connected (made since, or the lookup not answered while
+// the server was busy) still keeps an order sent again once: plain publishes carry the order's id.
+TEST_F(OrderJetStreamTest, AStreamTheKioskDidNotFindStillKeepsAnOrderSentAgainOnce)
+{
+    auto nats = kioskService();
+    ASSERT_FALSE(nats->ordersStream());
+    backOffice->createStream(kOrdersStream, {kOrdersSubject});
+
+    const OrderModel order = createOrder(nats);
+    EXPECT_EQ(unsynced(), 0);
+    db.raw().exec(R"(UPDATE "orders" SET "synced_at" = NULL)");
+    auto syncer = std::make_shared<OrderSyncer>(db.database);
+    EXPECT_EQ(runTask(syncer->publishPending(nats)), 1);
+    EXPECT_EQ(unsynced(), 0);
+
+    EXPECT_EQ(backOffice->streamMessages(kOrdersStream), 1);
+    const QJsonObject message = backOffice->jetStream(QStringLiteral("STREAM.MSG.GET.") + kOrdersStream,
+                                                      {{QStringLiteral("seq"), 1}});
+    const QByteArray headers = QByteArray::fromBase64(
+        message.value(QStringLiteral("message")).toObject().value(QStringLiteral("hdrs")).toString().toLatin1());
+    EXPECT_TRUE(headers.contains("Nats-Msg-Id: " + order.id().toUtf8() + "\r\n")) << headers.toStdString();
+}
+
 // The orders stream kept on every node of a three-node cluster: losing the node the kiosk is on
 // while it records an order costs no order and stores none twice.
 TEST(OrderClusterTest, AnOrderRecordedWhileTheKiosksNodeDiesReachesTheStreamOnce)

@@ -314,11 +314,22 @@ QString NatsClient::connectedUrl() const
     return QString::fromUtf8(buffer);
 }
 
-void NatsClient::publish(const QString& subject, const QByteArray& payload)
+void NatsClient::publish(const QString& subject, const QByteArray& payload, const std::optional<QString>& messageId)
 {
     if (!_connection)
         throw NatsError(natsStatus_GetText(NATS_CONNECTION_CLOSED));
     const QByteArray subj = subject.toUtf8();
+    if (messageId) {
+        natsMsg* raw = nullptr;
+        check(natsMsg_Create(&raw, subj.constData(), nullptr, payload.constData(), static_cast<int>(payload.size())));
+        const std::unique_ptr<natsMsg, void (*)(natsMsg*)> message(raw, natsMsg_Destroy);
+        check(natsMsgHeader_Set(message.get(), "Nats-Msg-Id", messageId->toUtf8().constData()));
+        const natsStatus status = natsConnection_PublishMsg(_connection.get(), message.get());
+        if (status != NATS_NO_SERVER_SUPPORT) {
+            check(status);
+            return;
+        }
+    }
     check(natsConnection_Publish(_connection.get(), subj.constData(), payload.constData(),
                                  static_cast<int>(payload.size())));
 }

@@ -186,8 +186,12 @@ public:
     void setStatusHandler(StatusHandler handler);
     // Subscribes to `subject` (no queue group); throws NatsError.
     std::unique_ptr<NatsSubscription> subscribe(const QString& subject, MessageHandler handler);
-    // Publishes `payload` on `subject` without reply subject or headers; throws NatsError.
-    void publish(const QString& subject, const QByteArray& payload);
+    // Publishes `payload` on `subject` without reply subject; throws NatsError. With a `messageId`
+    // the message carries it as its "Nats-Msg-Id" header, so that a stream capturing the subject
+    // keeps one message per id even when the publisher did not know of the stream. A server too
+    // old for headers gets the message without it.
+    void publish(const QString& subject, const QByteArray& payload,
+                 const std::optional<QString>& messageId = std::nullopt);
     // Waits until the server has everything published so far (a ping answered), at most `limit`;
     // fails with NatsError when it has not. The wait runs on a thread of its own, so the
     // application's event loop goes on meanwhile; the connection stays valid until it ends, even

@@ -584,7 +584,9 @@ QCoro::Task<void> NatsService::_deliver(QString subject, nlohmann::ordered_json 
                 log::line("📤 Published message to " + text(subject));
             co_return;
         }
-        _client->publish(subject, QByteArray::fromStdString(payload));
+        // Carrying the id still: a stream the lookup missed (not answered at this connection, or made
+        // since) keeps a message sent again once.
+        _client->publish(subject, QByteArray::fromStdString(payload), messageId);
         // A publish only fills the client's buffer: a server lost at that moment would take the
         // message with it while the caller counts it as sent (an order marked synced, never
         // received). One answered ping proves the server has it.
