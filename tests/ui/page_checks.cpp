@@ -4,7 +4,10 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QMetaObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <set>
@@ -112,6 +115,19 @@ bool isControl(const QQuickItem* item)
 }
 
 // An icon: one glyph of the icon font's private-use area, drawn as decoration.
+// The first word of a wrapping text too wide for its box: such a word is broken across lines
+// ("Sobremesa / s") or runs out of the box. Empty when every word fits.
+QString brokenWord(QQuickItem* item, const QString& text, qreal boxWidth)
+{
+    if (item->property("wrapMode").toInt() == 0 || text.contains(QLatin1Char('<')))
+        return {};
+    const QFontMetricsF metrics(item->property("font").value<QFont>());
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (metrics.horizontalAdvance(word) > boxWidth + 1)
+            return word;
+    return {};
+}
+
 bool isGlyph(const QString& text)
 {
     return text.size() == 1 && text.at(0).unicode() >= 0xE000 && text.at(0).unicode() <= 0xF8FF;
@@ -233,6 +249,8 @@ QStringList cutTexts(QQuickWindow* window)
             fault = QStringLiteral("elided");
         else if (item->property("contentWidth").toReal() > boxWidth + 1)
             fault = QStringLiteral("wider than its box");
+        else if (const QString word = brokenWord(item, text, boxWidth); !word.isEmpty())
+            fault = QStringLiteral("breaks the word \"%1\"").arg(word);
         else if (item->property("contentHeight").toReal() > boxHeight + 1 && !(clamped && item->clip()))
             fault = QStringLiteral("taller than its box");
         else if (QQuickItem* parent = item->parentItem(); parent && !sceneRect(parent).adjusted(-1, -1, 1, 1).contains(painted))

@@ -111,7 +111,8 @@ ZelboPage {
             CategoryPanel {
                 id: panel
                 objectName: "categoryPanel"
-                Layout.preferredWidth: 350 * ScreenScale.w
+                // Wider with larger text, so that a category's words stay whole on its two lines.
+                Layout.preferredWidth: 350 * ScreenScale.w * Math.min(ScreenScale.textScale, 1.3)
                 Layout.fillHeight: true
                 categories: list.categories
                 allSelected: list.allSelected
