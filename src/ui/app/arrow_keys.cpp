@@ -1,5 +1,7 @@
 #include "ui/app/arrow_keys.h"
 
+#include "ui/app/window_key_watch.h"
+
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -74,14 +76,8 @@ ArrowKeys::~ArrowKeys()
 
 void ArrowKeys::setWindow(QQuickWindow* window)
 {
-    if (window == _window)
-        return;
-    if (_window)
-        _window->removeEventFilter(this);
-    _window = window;
-    if (_window)
-        _window->installEventFilter(this);
-    emit windowChanged();
+    if (watchWindowEvents(this, _window, window))
+        emit windowChanged();
 }
 
 int ArrowKeys::gridTarget(int index, int columns, int count, int key)

@@ -1,5 +1,7 @@
 #include "ui/app/enter_presses_buttons.h"
 
+#include "ui/app/window_key_watch.h"
+
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -9,14 +11,8 @@ EnterPressesButtons::EnterPressesButtons(QObject* parent) : QObject(parent) {}
 
 void EnterPressesButtons::setWindow(QQuickWindow* window)
 {
-    if (window == _window)
-        return;
-    if (_window)
-        _window->removeEventFilter(this);
-    _window = window;
-    if (_window)
-        _window->installEventFilter(this);
-    Q_EMIT windowChanged();
+    if (watchWindowEvents(this, _window, window))
+        Q_EMIT windowChanged();
 }
 
 bool EnterPressesButtons::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/app/customer_aids.h"
 #include "ui/app/language.h"
+#include "ui/app/window_key_watch.h"
 #include "ui/cart/view_models/cart_line_model.h"
 #include "ui/cart/view_models/cart_watcher.h"
 #include "ui/payment/view_models/payment_rules.h"
@@ -108,17 +109,13 @@ Subscription AudioGuide::subscribe(ProviderContainer& container)
 
 void AudioGuide::setWindow(QQuickWindow* window)
 {
-    if (window == _window)
+    QQuickWindow* const previous = _window;
+    if (!watchWindowEvents(this, _window, window))
         return;
-    if (_window) {
-        _window->removeEventFilter(this);
-        disconnect(_window, nullptr, this, nullptr);
-    }
-    _window = window;
-    if (_window) {
-        _window->installEventFilter(this);
+    if (previous)
+        disconnect(previous, nullptr, this, nullptr);
+    if (_window)
         connect(_window, &QQuickWindow::activeFocusItemChanged, this, &AudioGuide::_focusChanged);
-    }
     emit windowChanged();
 }
 
