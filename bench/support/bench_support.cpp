@@ -8,6 +8,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 namespace zelbo::bench {
@@ -126,6 +129,31 @@ long residentKiB()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void reportTimes(const char* what, std::vector<double> wallMs, std::vector<double> cpuMs, double goalMs)
+{
+    if (wallMs.empty()) {
+        std::printf("%s: no samples\n", what);
+        return;
+    }
+    std::sort(wallMs.begin(), wallMs.end());
+    std::sort(cpuMs.begin(), cpuMs.end());
+    const auto at = [](const std::vector<double>& v, double q) {
+        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    };
+    std::printf("%s, %zu runs\n", what, wallMs.size());
+    std::printf("  wall: median %.1f ms, p95 %.1f ms, max %.1f ms (goal: %.0f ms)\n", at(wallMs, 0.5), at(wallMs, 0.95),
+                wallMs.back(), goalMs);
+    if (!cpuMs.empty())
+        std::printf("  cpu:  median %.1f ms, p95 %.1f ms, max %.1f ms\n", at(cpuMs, 0.5), at(cpuMs, 0.95), cpuMs.back());
 }
 
 }  // namespace zelbo::bench

@@ -48,4 +48,12 @@ test::S3Server::Options picturesFromFiles(const QString& directory, const QStrin
 // Resident set size of this process (VmRSS), in KiB; -1 when it cannot be read.
 long residentKiB();
 
+// CPU time of the whole process (every thread), in milliseconds.
+double processCpuMs();
+
+// Prints `what` with the median, 95th percentile and maximum of the wall times and of the process's
+// CPU times over the same intervals (on a machine shared with other work, the CPU time is the better
+// estimate of a quiet kiosk's wait), and the goal.
+void reportTimes(const char* what, std::vector<double> wallMs, std::vector<double> cpuMs, double goalMs);
+
 }  // namespace zelbo::bench

@@ -27,8 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,13 +36,7 @@ namespace {
 constexpr int productCount = 5000;
 constexpr int categoryCount = 20;
 
-// CPU time of the whole process (every thread), in milliseconds.
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using zelbo::bench::processCpuMs;
 
 // CPU milliseconds spent by the last untilFrameAfter: on a machine shared with other work the wall
 // time mostly measures the others; the CPU time is what a quiet kiosk would wait.
@@ -51,7 +45,7 @@ double lastCpuMs = 0;
 // Runs the event loop until `condition` holds, then until the next frame is on screen; the
 // milliseconds since `timer` started.
 double untilFrameAfter(QQuickWindow* window, const QElapsedTimer& timer, const std::function<bool()>& condition,
-                       double cpuStart = cpuMs())
+                       double cpuStart = processCpuMs())
 {
     QElapsedTimer limit;
     limit.start();
@@ -66,18 +60,14 @@ double untilFrameAfter(QQuickWindow* window, const QElapsedTimer& timer, const s
     QObject::connect(window, &QQuickWindow::frameSwapped, &frame, &QEventLoop::quit);
     window->requestUpdate();
     frame.exec();
-    lastCpuMs = cpuMs() - cpuStart;
+    lastCpuMs = processCpuMs() - cpuStart;
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void report(const char* what, std::vector<double> ms, std::vector<double> cpu, double goal)
 {
-    std::sort(ms.begin(), ms.end());
-    std::sort(cpu.begin(), cpu.end());
-    auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))]; };
-    std::printf("%s, %zu runs (%s)\n", what, ms.size(), qPrintable(QGuiApplication::platformName()));
-    std::printf("  wall: median %.1f ms, p95 %.1f ms, max %.1f ms (goal: %.0f ms)\n", at(ms, 0.5), at(ms, 0.95), ms.back(), goal);
-    std::printf("  cpu:  median %.1f ms, p95 %.1f ms, max %.1f ms\n", at(cpu, 0.5), at(cpu, 0.95), cpu.back());
+    zelbo::bench::reportTimes((std::string(what) + " (" + qPrintable(QGuiApplication::platformName()) + ")").c_str(),
+                              std::move(ms), std::move(cpu), goal);
 }
 
 }  // namespace
@@ -131,7 +121,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "the welcome page did not come back\n");
             return 1;
         }
-        const double cpuStart = cpuMs();
+        const double cpuStart = processCpuMs();
         QElapsedTimer timer;
         timer.start();
         shell.click(start);
@@ -181,7 +171,7 @@ int main(int argc, char* argv[])
         const char letters[] = {'f', 'q', 'b', 't', 'j', 'r', 'u', 'i'};
         for (int i = 0; i < rounds; ++i) {
             const int before = changes;
-            const double cpuStart = cpuMs();
+            const double cpuStart = processCpuMs();
             QElapsedTimer timer;
             timer.start();
             if (i % 2 == 0)
@@ -197,7 +187,7 @@ int main(int argc, char* argv[])
                 return;
             }
             const double ms = double(timer.nsecsElapsed()) / 1e6;
-            lastCpuMs = cpuMs() - cpuStart;
+            lastCpuMs = processCpuMs() - cpuStart;
             if (i >= 4) {
                 out.push_back(ms);
                 outCpu.push_back(lastCpuMs);

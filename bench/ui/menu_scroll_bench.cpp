@@ -111,13 +111,7 @@ void pause(int ms)
     runUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
 }
 
-// CPU time of the whole process (every thread), in milliseconds.
-double cpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+using zelbo::bench::processCpuMs;
 
 // CPU time of this process's threads in milliseconds, summed by kind: the event loop's thread, Qt
 // Quick's render thread, the software rasterizer's threads, and the rest (picture decoding, network).
@@ -244,7 +238,7 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
     FlingResult result;
     const qreal velocity = grid->property("maximumFlickVelocity").toReal();
     result.load = loadAverage();
-    const double cpuStart = cpuMs();
+    const double cpuStart = processCpuMs();
     const auto threadsStart = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
@@ -265,7 +259,7 @@ FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
         }
     }
     result.seconds = clock.elapsed() / 1000.0;
-    result.cpuSeconds = (cpuMs() - cpuStart) / 1000.0;
+    result.cpuSeconds = (processCpuMs() - cpuStart) / 1000.0;
     result.threadCpuMs = threadCpuMs();
     for (const auto& [kind, ms] : threadsStart)
         result.threadCpuMs[kind] -= ms;
