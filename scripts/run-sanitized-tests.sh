@@ -25,7 +25,7 @@ fi
 # The suites of the CI pass: executables, and the helpers their tests start.
 suites=(core_tests database_tests domain_models_test repository_tests nats_tests nats_events_tests
         order_tests payment_tests tef_tests minio_tests printer_tests receipt_tests
-        crash_reporting_tests status_tests app_tests out_of_service_tests)
+        crash_reporting_tests status_tests app_tests out_of_service_tests speech_tests)
 helpers=(order_writer payment_child crash_reporting_helper zelbo-kiosk
          catalogue_events_fuzz_replay log_scrubber_fuzz_replay tef_replies_fuzz_replay
          store_configuration_fuzz_replay sentry_dsn_fuzz_replay s3_xml_fuzz_replay)
