@@ -146,7 +146,12 @@ int main(int argc, char* argv[])
     if (!shell.waitForItem(QStringLiteral("startOrderButton"), 15000))
         return fail("the welcome page did not open");
     // The demo's catalogue arrives over NATS after the kiosk subscribes.
-    shell.waitUntil([&] { return shell.find(QStringLiteral("startOrderButton"))->isEnabled(); }, 15000);
+    shell.waitUntil(
+        [&] {
+            QQuickItem* start = shell.find(QStringLiteral("startOrderButton"));
+            return start && start->isEnabled();
+        },
+        15000);
 
     journey.press(Qt::Key_Tab);  // the introduction
     if (voice->utterances == 0)
