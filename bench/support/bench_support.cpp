@@ -1,5 +1,7 @@
 #include "bench_support.h"
 
+#include "core/wait.h"
+#include "data/database/database_providers.h"
 #include "support/run_task.h"
 
 #include <QDateTime>
@@ -129,6 +131,22 @@ long residentKiB()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+std::shared_ptr<db::AppDatabase> menuDatabase(ProviderContainer& container, const QString& path, int productCount,
+                                              int categoryCount)
+{
+    container.overrideWith<std::shared_ptr<db::AppDatabase>>(appDatabaseProvider, [path](Ref&) {
+        return std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path));
+    });
+    auto database = container.read(appDatabaseProvider);
+    zelbo::waitFor(database->transaction([productCount, categoryCount](SQLite::Database& db) {
+        for (int i = 0; i < productCount; ++i)
+            db::ProductsTable::insertNow(db, productRow(i, categoryCount));
+    }));
+    for (int i = 0; i < categoryCount; ++i)
+        zelbo::waitFor(database->categories.insert(categoryRow(i)));
+    return database;
 }
 
 double processCpuMs()

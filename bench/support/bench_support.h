@@ -2,6 +2,7 @@
 // What several benchmarks need alike: a catalogue of generated rows, a database file opened by the
 // kiosk's own code, events published on nats-server from a thread of their own, the local S3 server
 // seeded from picture files, the process's resident memory.
+#include "core/provider_container.h"
 #include "data/database/app_database.h"
 #include "data/database/tables/categories_table.h"
 #include "data/database/tables/products_table.h"
@@ -40,6 +41,11 @@ std::thread publishAll(const test::NatsServer& server, const QString& subject, c
 
 // A database file with the kiosk's schema, opened by the kiosk's own code.
 std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path);
+
+// The generated menu (productRow, categoryRow) of `productCount` products in `categoryCount`
+// categories, in a database file at `path` that `container`'s database entry opens from now on.
+std::shared_ptr<db::AppDatabase> menuDatabase(ProviderContainer& container, const QString& path, int productCount,
+                                              int categoryCount);
 
 // Options of the local S3 server that serve `keys` from the files of the same names under
 // `directory`, so that the measured process never holds the pictures' bytes.

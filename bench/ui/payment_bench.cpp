@@ -178,7 +178,7 @@ int main(int argc, char* argv[])
         bool approved = false;
         bool framed = false;
         double elapsed = 0;
-        QObject::connect(flow, &PaymentWatcher::flowChanged, flow, [&, flow] {
+        QObject::connect(flow, &PaymentWatcher::contentChanged, flow, [&, flow] {
             // The flow says "Criando pedido..." as soon as the approved reply is read.
             if (!approved && flow->statusMessage() == payment_texts::creatingOrder) {
                 approved = true;

@@ -65,18 +65,9 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zelbo.db"));
     zelbo::ProviderContainer container;
-    container.overrideWith<std::shared_ptr<zelbo::db::AppDatabase>>(zelbo::appDatabaseProvider, [path](zelbo::Ref&) {
-        return std::make_shared<zelbo::db::AppDatabase>(zelbo::db::DatabaseConnection::forFile(path));
-    });
+    auto database = zelbo::bench::menuDatabase(container, path, productCount, categoryCount);
     auto voice = std::make_shared<NotingSpeech>();
     container.overrideWith<std::shared_ptr<zelbo::Speech>>(zelbo::speechProvider, [voice](zelbo::Ref&) { return voice; });
-    auto database = container.read(zelbo::appDatabaseProvider);
-    zelbo::waitFor(database->transaction([](SQLite::Database& db) {
-        for (int i = 0; i < productCount; ++i)
-            zelbo::db::ProductsTable::insertNow(db, zelbo::bench::productRow(i, categoryCount));
-    }));
-    for (int i = 0; i < categoryCount; ++i)
-        zelbo::waitFor(database->categories.insert(zelbo::bench::categoryRow(i)));
 
     zelbo::test::ShellHarness shell(container);
     if (!shell.start(QSize(1080, 1920))) {
