@@ -317,6 +317,8 @@ int main(int argc, char* argv[])
         {"welcome-larger-text-landscape", {1920, 1080}, "pt", largerTextHome},
         {"product-list-larger-text", {1080, 1920}, "pt", largerTextProductList},
         {"product-list-larger-text-landscape", {1920, 1080}, "pt", largerTextProductList},
+        {"product-list-larger-text-es", {1080, 1920}, "es", largerTextProductList},
+        {"product-list-larger-text-en-landscape", {1920, 1080}, "en", largerTextProductList},
         {"payment-selection", {1080, 1920}, "pt", paymentSelection},
         {"payment-card-waiting", {1080, 1920}, "pt", cardWaiting},
         {"payment-pix-waiting", {1080, 1920}, "pt", pixWaiting},
