@@ -12,8 +12,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace zelbo::bench {
 namespace {
@@ -131,6 +136,39 @@ long residentKiB()
             return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+MemoryBreakdown memoryBreakdown()
+{
+    MemoryBreakdown memory;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const auto field = [](const QByteArray& line, const char* name, long& into) {
+            if (line.startsWith(name))
+                into = line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first().toLong();
+        };
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            field(line, "RssAnon:", memory.anonymousKiB);
+            field(line, "RssFile:", memory.fileKiB);
+            field(line, "RssShmem:", memory.sharedMemoryKiB);
+        }
+    }
+#if defined(__GLIBC__)
+    const struct mallinfo2 heap = mallinfo2();
+    memory.heapInUseKiB = long((heap.uordblks + heap.hblkhd) / 1024);
+    memory.heapFreeKiB = long(heap.fordblks / 1024);
+#endif
+    return memory;
+}
+
+std::string describe(const MemoryBreakdown& memory)
+{
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "    files %.1f, anonymous %.1f, shared %.1f MiB; malloc: %.1f MiB in use, %.1f MiB freed and kept",
+                  memory.fileKiB / 1024.0, memory.anonymousKiB / 1024.0, memory.sharedMemoryKiB / 1024.0,
+                  memory.heapInUseKiB / 1024.0, memory.heapFreeKiB / 1024.0);
+    return line;
 }
 
 std::shared_ptr<db::AppDatabase> menuDatabase(ProviderContainer& container, const QString& path, int productCount,

@@ -54,6 +54,20 @@ test::S3Server::Options picturesFromFiles(const QString& directory, const QStrin
 // Resident set size of this process (VmRSS), in KiB; -1 when it cannot be read.
 long residentKiB();
 
+// Where the resident memory is (KiB): file-backed pages (libraries, fonts), anonymous pages and
+// shared memory, from /proc/self/status; and of the heap, what malloc has handed out and what
+// it holds freed (glibc's mallinfo2; zero elsewhere). -1 for what cannot be read.
+struct MemoryBreakdown {
+    long fileKiB = -1;
+    long anonymousKiB = -1;
+    long sharedMemoryKiB = -1;
+    long heapInUseKiB = 0;
+    long heapFreeKiB = 0;
+};
+MemoryBreakdown memoryBreakdown();
+// One line of the breakdown, indented, for a report.
+std::string describe(const MemoryBreakdown& memory);
+
 // CPU time of the whole process (every thread), in milliseconds.
 double processCpuMs();
 

@@ -392,6 +392,7 @@ int main(int argc, char* argv[])
                 grid->property("maximumFlickVelocity").toReal());
     pause(300);
     const long rssStart = zelbo::bench::residentKiB();
+    const auto memoryStart = zelbo::bench::memoryBreakdown();
 
     // 1. Flings with every picture still in the object store: fetched, decoded and shown as the grid moves.
     reportFlings("flings, pictures fetched while moving", flingDownAndUp(grid, frames, flings), flings);
@@ -441,11 +442,14 @@ int main(int argc, char* argv[])
     const double walkSeconds = clock.elapsed() / 1000.0;
     pause(500);  // decoding threads and caches go quiet
     const long rssWalked = zelbo::bench::residentKiB();
+    const auto memoryWalked = zelbo::bench::memoryBreakdown();
     std::printf("screen by screen: %lld distinct pictures shown on %d screens in %.1f s (%d cards without picture)\n",
                 qsizetype(shown.size()), screens, walkSeconds, failed);
-    std::printf("RSS with the menu open, before any scrolling: %7.1f MiB\n", rssStart / 1024.0);
-    std::printf("RSS after showing %lld distinct pictures:      %7.1f MiB (goal: at most 300 MB = %.1f MiB)\n",
-                qsizetype(shown.size()), rssWalked / 1024.0, 300e6 / 1048576.0);
+    std::printf("RSS with the menu open, before any scrolling: %7.1f MiB\n%s\n", rssStart / 1024.0,
+                zelbo::bench::describe(memoryStart).c_str());
+    std::printf("RSS after showing %lld distinct pictures:      %7.1f MiB (goal: at most 300 MB = %.1f MiB)\n%s\n",
+                qsizetype(shown.size()), rssWalked / 1024.0, 300e6 / 1048576.0,
+                zelbo::bench::describe(memoryWalked).c_str());
 
     // 3. The same flings once every picture has been shown (disk and memory caches warm).
     grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());

@@ -139,6 +139,23 @@ TEST_F(WelcomeScreen, StartOpensTheProductListAndBackReturns)
     EXPECT_EQ(_shell.currentPage(), QStringLiteral("welcomePage"));
 }
 
+// The veil's blur draws through window-sized layers: kept only while the welcome page shows.
+TEST_F(WelcomeScreen, TheVeilLetsItsBlurGoWhileAnotherPageCoversIt)
+{
+    ASSERT_TRUE(_shell.start());
+    const auto blurWanted = [this] { return _shell.find(QStringLiteral("welcomeVeil"))->property("blurWanted").toBool(); };
+    ASSERT_TRUE(_shell.settle());
+    EXPECT_TRUE(blurWanted());
+    ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
+    ASSERT_TRUE(_shell.settle());
+    EXPECT_FALSE(blurWanted());
+    _shell.key(Qt::Key_Escape);
+    ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
+    ASSERT_TRUE(_shell.settle());
+    EXPECT_TRUE(blurWanted());
+}
+
 TEST_F(WelcomeScreen, FinishedOrderReturnsToWelcomeInPortuguese)
 {
     ASSERT_TRUE(_shell.start());
