@@ -381,6 +381,42 @@ TEST_F(ProductListScreen, CardsThatLeaveTheGridLeaveTheAccessibleTree)
     }
 }
 
+// Cards the grid makes ahead of a scroll are not drawn, so not heard: at every position, a card is
+// visible exactly when some of it lies inside the view, on a row edge or between two.
+TEST_F(ProductListScreen, OnlyTheCardsInsideTheViewAreVisibleWhereverItStops)
+{
+    for (int i = 1; i <= 40; ++i)
+        product(QStringLiteral("extra%1").arg(i), QStringLiteral("Extra %1").arg(i), QStringLiteral("Mais um"), 5, R"(["lanches"])", "simples");
+    ASSERT_TRUE(openMenu(QSize(1080, 1920)));
+    QQuickItem* grid = _shell.find(QStringLiteral("productGrid"));
+    ASSERT_TRUE(grid);
+    auto* content = grid->property("contentItem").value<QQuickItem*>();
+    const qreal top = -grid->property("topMargin").toReal();
+    const qreal cell = grid->property("cellHeight").toReal();
+    const qreal card = grid->property("cardHeight").toReal();
+    const qreal view = grid->height();
+    ASSERT_GT(cell, card);
+    // On row edges (a card's top or bottom just at the view's top or bottom), just off them, and between.
+    const qreal positions[] = {top, 0, 1, card - 1, card, card + 0.25, cell - 0.5, cell, 2 * cell + card, 3 * cell - view,
+                               3 * cell + card - view, 3 * cell + card - view + 0.5, 4.5 * cell, 5 * cell - 1, top};
+    for (const qreal y : positions) {
+        SCOPED_TRACE("contentY " + std::to_string(y));
+        grid->setProperty("contentY", y);
+        grid->ensurePolished();
+        const qreal contentY = grid->property("contentY").toReal();
+        int drawn = 0;
+        for (QQuickItem* item : content->childItems()) {
+            if (!item->objectName().startsWith(QLatin1String("productCard_")) || item->property("index").toInt() < 0
+                || item->property("pooled").toBool())
+                continue;
+            const bool inside = item->y() + item->height() > contentY && item->y() < contentY + view;
+            EXPECT_EQ(item->isVisible(), inside) << item->objectName().toStdString() << " at " << item->y();
+            drawn += inside ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 0);
+    }
+}
+
 TEST_F(ProductListScreen, TheLastCardsComeOutFromUnderTheFloatingCartButton)
 {
     // A menu longer than the window at every shape, its last row full.

@@ -160,6 +160,16 @@ ZelboPage {
                     // fewer, wider cards.
                     readonly property int columns: list.columnCount(ScreenScale.windowWidth, ScreenScale.textScale)
                     readonly property real cardWidth: (productArea.width - 2 * margin - (columns - 1) * columnGap) / columns
+                    readonly property real cardHeight: cardWidth / 0.75
+                    // The drawn cards lie between these two edges of the content: a card is drawn
+                    // when its bottom is below the view's top and its top above the view's bottom.
+                    // Cards stand a cell apart from the origin, so the edges are put on the nearest
+                    // card edge inside the view: they move a row at a time, and the cards work out
+                    // their visibility again only when a row comes or goes, not on every frame.
+                    readonly property real drawnFrom: originY + cardHeight - 0.5
+                        + (Math.floor((contentY - originY - cardHeight) / cellHeight) + 1) * cellHeight
+                    readonly property real drawnTo: originY + 0.5
+                        + (Math.ceil((contentY + height - originY) / cellHeight) - 1) * cellHeight
 
                     visible: count > 0
                     // The right edge leaves one gap less: each cell carries the gap after its card.
@@ -188,11 +198,11 @@ ZelboPage {
 
                         // Only a card the grid draws is visible, so that a screen reader never
                         // hears one that left the grid, waits in the pool or was made ahead of a scroll.
-                        visible: index >= 0 && !pooled && y + height > grid.contentY && y < grid.contentY + grid.height
+                        visible: index >= 0 && !pooled && y + height > grid.drawnFrom && y < grid.drawnTo
                         GridView.onPooled: pooled = true
                         GridView.onReused: pooled = false
                         width: grid.cardWidth
-                        height: grid.cardWidth / 0.75
+                        height: grid.cardHeight
                         onTap: Navigator.openProductDetail(product)
                     }
                 }
