@@ -143,17 +143,20 @@ TEST_F(WelcomeScreen, StartOpensTheProductListAndBackReturns)
 TEST_F(WelcomeScreen, TheVeilLetsItsBlurGoWhileAnotherPageCoversIt)
 {
     ASSERT_TRUE(_shell.start());
-    const auto blurWanted = [this] { return _shell.find(QStringLiteral("welcomeVeil"))->property("blurWanted").toBool(); };
-    ASSERT_TRUE(_shell.settle());
-    EXPECT_TRUE(blurWanted());
+    const auto blurWanted = [this](bool wanted) {
+        return ShellHarness::waitUntil([&] {
+            return _shell.find(QStringLiteral("welcomeVeil"))->property("blurWanted").toBool() == wanted;
+        });
+    };
+    // From the window's first frame on.
+    EXPECT_TRUE(blurWanted(true));
     ASSERT_TRUE(_shell.click(QStringLiteral("startOrderButton")));
     ASSERT_TRUE(_shell.waitForPage(QStringLiteral("productListScreen")));
     ASSERT_TRUE(_shell.settle());
-    EXPECT_FALSE(blurWanted());
+    EXPECT_TRUE(blurWanted(false));
     _shell.key(Qt::Key_Escape);
     ASSERT_TRUE(_shell.waitForPage(QStringLiteral("welcomePage")));
-    ASSERT_TRUE(_shell.settle());
-    EXPECT_TRUE(blurWanted());
+    EXPECT_TRUE(blurWanted(true));
 }
 
 TEST_F(WelcomeScreen, FinishedOrderReturnsToWelcomeInPortuguese)
