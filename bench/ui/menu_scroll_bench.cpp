@@ -5,11 +5,14 @@
 //    object store (fetched while the grid moves), then again once they have all been shown;
 //    median, p95 and p99 frame interval (goal: p99 under 20 ms);
 //  - resident memory (VmRSS) after the grid has shown every one of its distinct pictures, a screen
-//    at a time (goal: at most 300 MB).
+//    at a time (goal: at most 300 MB);
+//  - the same flings of a bare GridView of the same cards, the yardstick;
+//  - then the menu and the yardstick flung by turns (`--rounds` turns each, 0 for none), for a ratio
+//    of their p99 that a machine whose speed drifts weighs on alike (goal: at most 1.15).
 // Meant for real OpenGL under Xvfb (bench/ui/menu_scroll_bench.sh); offscreen unless
 // QT_QPA_PLATFORM says otherwise (the software renderer then, whose frames say little).
 //
-//   menu_scroll_bench [--pictures N] [--flings N]
+//   menu_scroll_bench [--pictures N] [--flings N] [--rounds N]
 #include "app/kiosk_main.h"
 #include "bench_support.h"
 #include "core/provider_container.h"
@@ -230,7 +233,31 @@ struct FlingResult {
     std::map<std::string, double> threadCpuMs;
     double distance = 0;
     QByteArray load;
+
+    // Takes in another run's figures (the load average stays the first run's).
+    void add(const FlingResult& other)
+    {
+        intervals.insert(intervals.end(), other.intervals.begin(), other.intervals.end());
+        renderBusy.insert(renderBusy.end(), other.renderBusy.begin(), other.renderBusy.end());
+        frames += other.frames;
+        seconds += other.seconds;
+        cpuSeconds += other.cpuSeconds;
+        for (const auto& [kind, ms] : other.threadCpuMs)
+            threadCpuMs[kind] += ms;
+        distance += other.distance;
+        if (load.isEmpty())
+            load = other.load;
+    }
 };
+
+// The q-quantile (0 to 1) of the values; 0 for none.
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
+}
 
 // `flings` flings down from the top, then as many up; each one runs until the grid stands still.
 FlingResult flingDownAndUp(QQuickItem* grid, FrameClock& frames, int flings)
@@ -313,12 +340,15 @@ int main(int argc, char* argv[])
 
     int pictures = 1000;
     int flings = 12;
+    int rounds = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--pictures"))
             pictures = std::clamp(args[++i].toInt(), 1, productCount);
         else if (args[i] == QLatin1String("--flings"))
             flings = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(0, args[++i].toInt());
     }
 
     QTemporaryDir work;
@@ -506,5 +536,36 @@ int main(int argc, char* argv[])
                  flings);
     reportFlings("yardstick: bare GridView of the same cards, pictures already shown",
                  flingDownAndUp(bareGrid, bareFrames, flings), flings);
+
+    // 5. The menu and the yardstick by turns, each window shown alone in its turn: a shared machine
+    //    whose speed drifts over minutes weighs on both alike, so the ratio of their pooled p99 is
+    //    the figure to set against the goal (at most 1.15).
+    if (rounds > 0) {
+        FlingResult menuPooled;
+        FlingResult barePooled;
+        std::vector<double> roundRatios;
+        const auto turn = [&](QQuickWindow* show, QQuickWindow* hide, QQuickItem* view, FrameClock& swaps) {
+            hide->hide();
+            show->show();
+            runUntil([&] { return show->isExposed(); }, 10000);
+            view->setProperty("contentY", view->property("originY").toReal() - view->property("topMargin").toReal());
+            pause(300);
+            return flingDownAndUp(view, swaps, flings);
+        };
+        for (int round = 0; round < rounds; ++round) {
+            FlingResult menuTurn = turn(window, &bare, grid, frames);
+            FlingResult bareTurn = turn(&bare, window, bareGrid, bareFrames);
+            roundRatios.push_back(quantile(menuTurn.intervals, 0.99) / quantile(bareTurn.intervals, 0.99));
+            menuPooled.add(menuTurn);
+            barePooled.add(bareTurn);
+        }
+        reportFlings("menu by turns with the yardstick, pooled", menuPooled, flings * rounds);
+        reportFlings("yardstick by turns with the menu, pooled", barePooled, flings * rounds);
+        std::printf("p99 menu / yardstick, pooled over %d turns each: %.2f (goal: at most 1.15); by turn:", rounds,
+                    quantile(menuPooled.intervals, 0.99) / quantile(barePooled.intervals, 0.99));
+        for (double ratio : roundRatios)
+            std::printf(" %.2f", ratio);
+        std::printf("\n");
+    }
     return shown.size() >= pictures ? 0 : 2;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Flings of the menu's 5,000-product grid and the memory of its pictures, drawn with real OpenGL
 # under Xvfb (the xcb platform) on a portrait screen, against a local S3 server on 127.0.0.1.
-# Usage: bench/ui/menu_scroll_bench.sh [build-dir] [-- bench arguments: --pictures N --flings N]
+# Usage: bench/ui/menu_scroll_bench.sh [build-dir] [-- bench arguments: --pictures N --flings N --rounds N]
 # Needs xvfb-run, node and tools/s3-server/node_modules (scripts/install-deps.sh); builds nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
