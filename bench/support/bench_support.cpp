@@ -126,33 +126,37 @@ test::S3Server::Options picturesFromFiles(const QString& directory, const QStrin
     return options;
 }
 
-long residentKiB()
+namespace {
+
+// The "Name:" fields of /proc/self/status, in KiB, into the longs they go to; those not read stay.
+void readStatusKiB(std::initializer_list<std::pair<const char*, long*>> fields)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        for (const auto& [name, into] : fields) {
+            if (line.startsWith(name))
+                *into = line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first().toLong();
+        }
     }
-    return -1;
+}
+
+}  // namespace
+
+long residentKiB()
+{
+    long rss = -1;
+    readStatusKiB({{"VmRSS:", &rss}});
+    return rss;
 }
 
 MemoryBreakdown memoryBreakdown()
 {
     MemoryBreakdown memory;
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        const auto field = [](const QByteArray& line, const char* name, long& into) {
-            if (line.startsWith(name))
-                into = line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').first().toLong();
-        };
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            field(line, "RssAnon:", memory.anonymousKiB);
-            field(line, "RssFile:", memory.fileKiB);
-            field(line, "RssShmem:", memory.sharedMemoryKiB);
-        }
-    }
+    readStatusKiB({{"RssAnon:", &memory.anonymousKiB},
+                   {"RssFile:", &memory.fileKiB},
+                   {"RssShmem:", &memory.sharedMemoryKiB}});
 #if defined(__GLIBC__)
     const struct mallinfo2 heap = mallinfo2();
     memory.heapInUseKiB = long((heap.uordblks + heap.hblkhd) / 1024);
@@ -172,15 +176,17 @@ std::string describe(const MemoryBreakdown& memory)
 }
 
 std::shared_ptr<db::AppDatabase> menuDatabase(ProviderContainer& container, const QString& path, int productCount,
-                                              int categoryCount)
+                                              int categoryCount, const std::function<QString(int)>& picture)
 {
     container.overrideWith<std::shared_ptr<db::AppDatabase>>(appDatabaseProvider, [path](Ref&) {
         return std::make_shared<db::AppDatabase>(db::DatabaseConnection::forFile(path));
     });
     auto database = container.read(appDatabaseProvider);
-    zelbo::waitFor(database->transaction([productCount, categoryCount](SQLite::Database& db) {
-        for (int i = 0; i < productCount; ++i)
-            db::ProductsTable::insertNow(db, productRow(i, categoryCount));
+    zelbo::waitFor(database->transaction([productCount, categoryCount, &picture](SQLite::Database& db) {
+        for (int i = 0; i < productCount; ++i) {
+            db::ProductsTable::insertNow(
+                db, productRow(i, categoryCount, picture ? std::optional<QString>(picture(i)) : std::nullopt));
+        }
     }));
     for (int i = 0; i < categoryCount; ++i)
         zelbo::waitFor(database->categories.insert(categoryRow(i)));
@@ -194,6 +200,14 @@ double processCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
+}
+
 void reportTimes(const char* what, std::vector<double> wallMs, std::vector<double> cpuMs, double goalMs)
 {
     if (wallMs.empty()) {
@@ -202,9 +216,7 @@ void reportTimes(const char* what, std::vector<double> wallMs, std::vector<doubl
     }
     std::sort(wallMs.begin(), wallMs.end());
     std::sort(cpuMs.begin(), cpuMs.end());
-    const auto at = [](const std::vector<double>& v, double q) {
-        return v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
-    };
+    const auto at = quantile;
     std::printf("%s, %zu runs\n", what, wallMs.size());
     std::printf("  wall: median %.1f ms, p95 %.1f ms, max %.1f ms (goal: %.0f ms)\n", at(wallMs, 0.5), at(wallMs, 0.95),
                 wallMs.back(), goalMs);

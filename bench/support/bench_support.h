@@ -14,6 +14,7 @@
 
 #include <nats/nats.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,9 +44,11 @@ std::thread publishAll(const test::NatsServer& server, const QString& subject, c
 std::shared_ptr<db::AppDatabase> freshDatabase(const QString& path);
 
 // The generated menu (productRow, categoryRow) of `productCount` products in `categoryCount`
-// categories, in a database file at `path` that `container`'s database entry opens from now on.
+// categories, in a database file at `path` that `container`'s database entry opens from now on;
+// product `i` shows `picture(i)` when given.
 std::shared_ptr<db::AppDatabase> menuDatabase(ProviderContainer& container, const QString& path, int productCount,
-                                              int categoryCount);
+                                              int categoryCount,
+                                              const std::function<QString(int)>& picture = nullptr);
 
 // Options of the local S3 server that serve `keys` from the files of the same names under
 // `directory`, so that the measured process never holds the pictures' bytes.
@@ -70,6 +73,9 @@ std::string describe(const MemoryBreakdown& memory);
 
 // CPU time of the whole process (every thread), in milliseconds.
 double processCpuMs();
+
+// The q-quantile (0 to 1) of the values: the value at index q times their count, sorted; 0 for none.
+double quantile(std::vector<double> values, double q);
 
 // Prints `what` with the median, 95th percentile and maximum of the wall times and of the process's
 // CPU times over the same intervals (on a machine shared with other work, the CPU time is the better

@@ -16,10 +16,6 @@
 #include "app/kiosk_main.h"
 #include "bench_support.h"
 #include "core/provider_container.h"
-#include "core/wait.h"
-#include "data/database/app_database.h"
-#include "data/database/database_providers.h"
-#include "data/database/tables/products_table.h"
 #include "data/services/minio/minio_providers.h"
 #include "ui/products/view_models/product_list_models.h"
 #include "support/s3_server.h"
@@ -250,13 +246,12 @@ struct FlingResult {
     }
 };
 
-// The q-quantile (0 to 1) of the values; 0 for none.
-double quantile(std::vector<double> values, double q)
+using zelbo::bench::quantile;
+
+// Scrolls a grid back to its first row, its top margin included.
+void scrollToTop(QQuickItem* view)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
+    view->setProperty("contentY", view->property("originY").toReal() - view->property("topMargin").toReal());
 }
 
 // `flings` flings down from the top, then as many up; each one runs until the grid stands still.
@@ -303,9 +298,7 @@ void reportFlings(const char* what, FlingResult result, int flings)
     }
     auto& busy = result.renderBusy;
     std::sort(busy.begin(), busy.end());
-    const auto at = [](const std::vector<double>& values, double q) {
-        return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
-    };
+    const auto at = quantile;
     std::printf("%s: %d flings down + %d up, %.0f px in %.1f s, %zu frames (%s; load average %s)\n", what, flings,
                 flings, result.distance, result.seconds, result.frames, qPrintable(QGuiApplication::platformName()),
                 result.load.constData());
@@ -373,24 +366,14 @@ int main(int argc, char* argv[])
     }
 
     zelbo::ProviderContainer container;
-    const QString databasePath = work.filePath(QStringLiteral("zelbo.db"));
-    container.overrideWith<std::shared_ptr<zelbo::db::AppDatabase>>(zelbo::appDatabaseProvider, [databasePath](zelbo::Ref&) {
-        return std::make_shared<zelbo::db::AppDatabase>(zelbo::db::DatabaseConnection::forFile(databasePath));
-    });
     auto service = zelbo::MinioService::fromEndpoint(QStringLiteral("127.0.0.1:%1").arg(s3.port()),
                                                      QStringLiteral("kiosk-access"), QStringLiteral("kiosk-secret"),
                                                      QStringLiteral("kiosk"), false);
     container.overrideWith<std::shared_ptr<zelbo::MinioService>>(
         zelbo::minioServiceProvider,
         [service](zelbo::Ref) -> QCoro::Task<std::shared_ptr<zelbo::MinioService>> { co_return service; });
-    auto database = container.read(zelbo::appDatabaseProvider);
-    zelbo::waitFor(database->transaction([pictures](SQLite::Database& db) {
-        for (int i = 0; i < productCount; ++i)
-            zelbo::db::ProductsTable::insertNow(db, zelbo::bench::productRow(i, categoryCount, pictureName(i % pictures)));
-    }));
-    for (int i = 0; i < categoryCount; ++i)
-        zelbo::waitFor(database->categories.insert(zelbo::bench::categoryRow(i)));
-    database.reset();
+    zelbo::bench::menuDatabase(container, work.filePath(QStringLiteral("zelbo.db")), productCount, categoryCount,
+                               [pictures](int i) { return pictureName(i % pictures); });
 
     zelbo::test::ShellHarness shell(container);
     if (!shell.start(QSize(1080, 1920))) {
@@ -444,7 +427,7 @@ int main(int argc, char* argv[])
     QSet<QString> shown;
     int screens = 0;
     int failed = 0;
-    grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
+    scrollToTop(grid);
     clock.restart();
     while (true) {
         ++screens;
@@ -482,7 +465,7 @@ int main(int argc, char* argv[])
                 zelbo::bench::describe(memoryWalked).c_str());
 
     // 3. The same flings once every picture has been shown (disk and memory caches warm).
-    grid->setProperty("contentY", grid->property("originY").toReal() - grid->property("topMargin").toReal());
+    scrollToTop(grid);
     pause(300);
     reportFlings("flings, pictures already shown", flingDownAndUp(grid, frames, flings), flings);
     pause(500);
@@ -548,7 +531,7 @@ int main(int argc, char* argv[])
             hide->hide();
             show->show();
             runUntil([&] { return show->isExposed(); }, 10000);
-            view->setProperty("contentY", view->property("originY").toReal() - view->property("topMargin").toReal());
+            scrollToTop(view);
             pause(300);
             return flingDownAndUp(view, swaps, flings);
         };
