@@ -125,6 +125,11 @@ protected:
     {
         return item->findChild<QQuickItem*>(QStringLiteral("minioImagePicture"))->property("source").toUrl();
     }
+    static bool hasLoadingIndicator(QQuickItem* item)
+    {
+        const auto* loader = item->findChild<QQuickItem*>(QStringLiteral("minioImageLoadingIndicator"));
+        return loader && loader->property("item").value<QQuickItem*>() != nullptr;
+    }
     static bool hasPlaceholder(QQuickItem* item)
     {
         return item->findChild<QQuickItem*>(QStringLiteral("placeholder")) != nullptr;
@@ -165,11 +170,15 @@ TEST_F(MinioImageTest, LoadingThenPictureDecodedAtShownSize)
     EXPECT_EQ(shown(item.get()), QStringLiteral("loading"));
     EXPECT_TRUE(visible(item.get(), "minioImageLoading"));
     EXPECT_FALSE(hasPlaceholder(item.get()));
+    // The grey box at once; its progress indicator only once the picture is slow to come.
+    EXPECT_FALSE(hasLoadingIndicator(item.get()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasLoadingIndicator(item.get()); }, 5000));
 
     Q_EMIT _gate.opened();
     ASSERT_TRUE(waitUntilShown(item.get(), QStringLiteral("picture"))) << shown(item.get()).toStdString();
     EXPECT_TRUE(visible(item.get(), "minioImagePicture"));
     EXPECT_FALSE(visible(item.get(), "minioImageLoading"));
+    EXPECT_FALSE(hasLoadingIndicator(item.get()));
     // 800 x 600 covering a 100 x 100 box decodes to about 133 x 100, not 800 x 600.
     const auto* picture = item->findChild<QQuickItem*>(QStringLiteral("minioImagePicture"));
     EXPECT_LE(picture->implicitWidth(), 200);

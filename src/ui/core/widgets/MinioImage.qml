@@ -57,16 +57,35 @@ Item {
     }
 
     // Kept, and only shown while loading: a grid that reuses its cards shows it again for each
-    // picture that scrolls in, and building it each time was a large part of a scroll's frame.
+    // picture that scrolls in. The box turns grey at once; its progress indicator comes only when
+    // the picture is slow: a picture from the disk cache is shown before it would, so a card that
+    // scrolls in neither builds the indicator nor flashes it.
     Rectangle {
+        id: loadingBox
         objectName: "minioImageLoading"
         anchors.fill: parent
         visible: root.shown === "loading"
         color: NamedColors.grey200
 
-        BusyIndicator {
+        // Set once this box has been shown for `indicatorDelay` ms, cleared when it hides.
+        property bool slow: false
+        readonly property int indicatorDelay: 300
+
+        onVisibleChanged: slow = false
+
+        Timer {
+            interval: loadingBox.indicatorDelay
+            running: loadingBox.visible && !loadingBox.slow
+            onTriggered: loadingBox.slow = true
+        }
+
+        Loader {
+            objectName: "minioImageLoadingIndicator"
             anchors.centerIn: parent
-            running: parent.visible
+            active: loadingBox.visible && loadingBox.slow
+            sourceComponent: BusyIndicator {
+                running: true
+            }
         }
     }
 
