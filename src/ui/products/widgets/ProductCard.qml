@@ -36,7 +36,9 @@ AbstractButton {
     }
 
     objectName: "productCard_" + productId
-    hoverEnabled: true
+    // A kiosk is touched: the card answers the press, not a pointer resting over it (which, under
+    // a scrolling grid, would light one card after another and cost every frame a hover pass).
+    hoverEnabled: false
     focusPolicy: Qt.StrongFocus
     padding: 0
     Accessible.role: Accessible.Button
@@ -47,12 +49,13 @@ AbstractButton {
         radius: AppTheme.card.radius * ScreenScale.r
         color: AppTheme.colorScheme.surface
         border.width: 1
-        border.color: card.hovered && card.canOrder ? AppTheme.colorScheme.primary : AppTheme.colorScheme.outlineVariant
+        border.color: card.down && card.canOrder ? AppTheme.colorScheme.primary : AppTheme.colorScheme.outlineVariant
     }
 
-    contentItem: ColumnLayout {
-        spacing: 0
-
+    // The picture and the texts are placed from the card's own size, not by a layout: the picture
+    // has its size as it is made, so it is decoded once at that size, and a change of the texts'
+    // sizes does not reach the card (the grid gives it its size).
+    contentItem: Item {
         // Upper three fifths: the picture, veiled when the product cannot be ordered.
         Item {
             id: pictureBox
@@ -62,8 +65,8 @@ AbstractButton {
             property bool hiddenByMove: false
             readonly property string pictureTag: card.pictureTag
 
-            Layout.fillWidth: true
-            Layout.preferredHeight: card.height * 3 / 5
+            width: card.width
+            height: card.height * 3 / 5
             opacity: hiddenByMove ? 0 : 1
 
             MinioImage {
@@ -115,14 +118,17 @@ AbstractButton {
             }
         }
 
-        // Lower two fifths: name, description, price.
+        // Lower two fifths: name, description, price (plain texts: a card is made for every row that
+        // scrolls in, and a styled label costs several times as much to make).
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.margins: 14 * card.textScale
+            anchors.top: pictureBox.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 14 * card.textScale
             spacing: 4 * card.textScale
 
-            Label {
+            Text {
                 objectName: "productCardName"
                 Layout.fillWidth: true
                 Layout.minimumHeight: implicitHeight
@@ -138,7 +144,7 @@ AbstractButton {
             }
             // Takes what the name and the price leave: on a short card it gives up lines (ellipsis)
             // so that the price is always seen.
-            Label {
+            Text {
                 objectName: "productCardDescription"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -165,7 +171,7 @@ AbstractButton {
             RowLayout {
                 Layout.fillWidth: true
 
-                Label {
+                Text {
                     objectName: "productCardPrice"
                     Layout.fillWidth: true
                     text: card.formattedPrice
@@ -175,12 +181,16 @@ AbstractButton {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Icon {
+                // Made only for a product with options (most cards never need it).
+                Loader {
                     objectName: "productCardOptionsIcon"
-                    visible: card.showsOptionsIcon
-                    glyph: Icons.tune
-                    size: 30 * card.textScale
-                    color: AppTheme.colorScheme.onSurfaceVariant
+                    active: card.showsOptionsIcon
+                    visible: active
+                    sourceComponent: Icon {
+                        glyph: Icons.tune
+                        size: 30 * card.textScale
+                        color: AppTheme.colorScheme.onSurfaceVariant
+                    }
                 }
             }
         }
