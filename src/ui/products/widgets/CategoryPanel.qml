@@ -56,15 +56,20 @@ Rectangle {
                 }
             }
         }
+        // The entries' glyphs are drawn as plain glyph pictures rather than scalable outlines: the
+        // panel stands still beside the grid, and a software-drawn frame of a scrolling menu pays
+        // for every glyph of it again.
         contentItem: RowLayout {
             spacing: 16 * ScreenScale.w
 
             Icon {
+                renderType: Text.NativeRendering
                 glyph: entry.glyph
                 size: 34 * ScreenScale.sp
                 color: entry.selected ? AppTheme.colorScheme.primary : AppTheme.colorScheme.onSurfaceVariant
             }
             Label {
+                renderType: Text.NativeRendering
                 Layout.fillWidth: true
                 text: entry.text
                 font.pixelSize: 24 * ScreenScale.sp
@@ -77,6 +82,7 @@ Rectangle {
             }
             Icon {
                 visible: entry.selected
+                renderType: Text.NativeRendering
                 glyph: Icons.checkCircle
                 size: 30 * ScreenScale.sp
                 color: AppTheme.colorScheme.primary
