@@ -249,6 +249,26 @@ TEST_F(ProductListScreen, HoverTintsAnEntryOnlyWhileThePointerIsOverIt)
     EXPECT_TRUE(waitForTint("category_lanches", 0.10));
 }
 
+TEST_F(ProductListScreen, ACardLightsItsBorderWhilePressedNotUnderARestingPointer)
+{
+    ASSERT_TRUE(openMenu());
+    ASSERT_TRUE(ShellHarness::waitUntil([&] { return !cards().isEmpty(); }));
+    QQuickItem* card = cards().first();
+    auto* background = card->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(background);
+    const auto border = [&] { return background->property("border").value<QObject*>()->property("color").value<QColor>(); };
+    const QColor plain = border();
+    const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+    QTest::mouseMove(_shell.window(), centre);
+    _shell.settle();
+    EXPECT_EQ(border(), plain) << "a pointer resting over a card lit it";
+    QTest::mousePress(_shell.window(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(ShellHarness::waitUntil([&] { return border() != plain; })) << "a pressed card kept its plain border";
+    // Released away from the card: nothing opens, and the border is plain again.
+    QTest::mouseRelease(_shell.window(), Qt::LeftButton, {}, QPoint(1, 1));
+    EXPECT_TRUE(ShellHarness::waitUntil([&] { return border() == plain; }));
+}
+
 TEST_F(ProductListScreen, SearchTextSurvivesAReloadAndANewVisitStartsOver)
 {
     ASSERT_TRUE(openMenu());
