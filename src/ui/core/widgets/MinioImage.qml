@@ -56,10 +56,9 @@ Item {
         visible: root.shown === "picture"
     }
 
-    // Kept, and only shown while loading: a grid that reuses its cards shows it again for each
-    // picture that scrolls in. The box turns grey at once; its progress indicator comes only when
-    // the picture is slow: a picture from the disk cache is shown before it would, so a card that
-    // scrolls in neither builds the indicator nor flashes it.
+    // The grey box shows at once; its progress indicator only once the picture has been loading
+    // for 300 ms: a picture from the disk cache comes sooner, so a card that scrolls in neither
+    // builds the indicator nor flashes it.
     Rectangle {
         id: loadingBox
         objectName: "minioImageLoading"
@@ -67,14 +66,13 @@ Item {
         visible: root.shown === "loading"
         color: NamedColors.grey200
 
-        // Set once this box has been shown for `indicatorDelay` ms, cleared when it hides.
+        // Set once the box has been shown for 300 ms, cleared when it hides.
         property bool slow: false
-        readonly property int indicatorDelay: 300
 
         onVisibleChanged: slow = false
 
         Timer {
-            interval: loadingBox.indicatorDelay
+            interval: 300
             running: loadingBox.visible && !loadingBox.slow
             onTriggered: loadingBox.slow = true
         }
@@ -82,7 +80,7 @@ Item {
         Loader {
             objectName: "minioImageLoadingIndicator"
             anchors.centerIn: parent
-            active: loadingBox.visible && loadingBox.slow
+            active: loadingBox.slow
             sourceComponent: BusyIndicator {
                 running: true
             }

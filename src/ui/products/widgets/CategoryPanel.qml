@@ -56,9 +56,9 @@ Rectangle {
                 }
             }
         }
-        // The entries' glyphs are drawn as plain glyph pictures rather than scalable outlines: the
-        // panel stands still beside the grid, and a software-drawn frame of a scrolling menu pays
-        // for every glyph of it again.
+        // The entries' texts and icons use the platform's glyph rendering rather than distance
+        // fields: the panel stands still beside the grid, and every software-drawn frame of a
+        // scrolling menu draws its glyphs again, at less cost this way.
         contentItem: RowLayout {
             spacing: 16 * ScreenScale.w
 
